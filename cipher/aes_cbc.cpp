@@ -1,0 +1,67 @@
+#include "cipher/aes_cbc.h"
+
+#include "cipher/file_format.h"
+#include "cipher/openssl_error.h"
+
+#include <openssl/evp.h>
+
+#include <limits>
+
+namespace quillfen {
+
+struct AesCbc::Context {
+    struct Free {
+        void operator()(EVP_CIPHER_CTX* context) const noexcept { EVP_CIPHER_CTX_free(context); }
+    };
+    std::unique_ptr<EVP_CIPHER_CTX, Free> handle{EVP_CIPHER_CTX_new()};
+};
+
+AesCbc::AesCbc(Direction direction, std::span<const std::uint8_t> key,
+               std::span<const std::uint8_t> iv)
+    : context_(std::make_unique<Context>())
+{
+    // OpenSSL reads exactly 32 key and 16 IV bytes whatever it is given, so
+    // shorter buffers are refused here rather than read past.
+    if (key.size() != format::key_size) {
+        throw CipherError("the AES-256 key must be 32 bytes long");
+    }
+    if (iv.size() != format::iv_size) {
+        throw CipherError("the initialisation vector must be 16 bytes long");
+    }
+    if (!context_->handle) {
+        throw_openssl_error("cannot allocate a cipher context");
+    }
+    const int encrypt = direction == Direction::encrypt ? 1 : 0;
+    if (EVP_CipherInit_ex2(context_->handle.get(), EVP_aes_256_cbc(), key.data(), iv.data(), encrypt,
+                           nullptr) != 1) {
+        throw_openssl_error("cannot set up AES-256-CBC");
+    }
+    EVP_CIPHER_CTX_set_padding(context_->handle.get(), 0);
+}
+
+AesCbc::~AesCbc() = default;
+
+void AesCbc::update(std::span<const std::uint8_t> in, std::span<std::uint8_t> out)
+{
+    if (in.size() % format::block_size != 0) {
+        throw CipherError("the encrypted data is not a whole number of 16-byte blocks");
+    }
+    if (out.size() < in.size()) {
+        throw CipherError("the cipher's output buffer is too small");
+    }
+    // EVP_CipherUpdate takes an int length; feed large spans in slices.
+    constexpr std::size_t slice = std::size_t{1} << 30;
+    std::size_t done = 0;
+    while (done < in.size()) {
+        const std::size_t length = std::min(slice, in.size() - done);
+        int written = 0;
+        if (EVP_CipherUpdate(context_->handle.get(), out.data() + done, &written, in.data() + done,
+                             static_cast<int>(length)) != 1 ||
+            static_cast<std::size_t>(written) != length) {
+            throw_openssl_error("AES-256-CBC failed");
+        }
+        done += length;
+    }
+}
+
+}  // namespace quillfen

@@ -1,0 +1,202 @@
+#include "cipher/file_cipher.h"
+
+#include "cipher/aes_cbc.h"
+#include "cipher/file_format.h"
+#include "cipher/key_derivation.h"
+#include "cipher/openssl_error.h"
+#include "cipher/padding.h"
+#include "cipher/secure_buffer.h"
+#include "cipher/secure_random.h"
+#include "platform/display_path.h"
+#include "platform/files.h"
+
+#include <cstring>
+#include <exception>
+#include <string>
+
+namespace quillfen {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view exists_title = "File Exists";
+constexpr std::string_view encrypted_exists_prefix = "Encrypted file already exists: ";
+constexpr std::string_view decrypted_exists_prefix = "Decrypted file already exists: ";
+constexpr std::string_view error_title = "Error";
+constexpr std::string_view encryption_error_prefix = "An error occurred during encryption: ";
+constexpr std::string_view decryption_error_prefix = "An error occurred during decryption: ";
+
+constexpr std::string_view too_short = "the file is too short to be an encrypted file";
+constexpr std::string_view no_ciphertext = "the file holds no encrypted data after its salt and IV";
+constexpr std::string_view not_whole_blocks =
+    "the encrypted data is not a whole number of 16-byte blocks";
+constexpr std::string_view bad_padding = "wrong password or damaged file";
+constexpr std::string_view no_name_left = "removing \".enc\" from the name leaves no file name";
+
+// Files are streamed in chunks of this many bytes (a whole number of blocks).
+constexpr std::size_t chunk_size = std::size_t{1} << 20;
+static_assert(chunk_size % format::block_size == 0);
+
+fs::path encrypted_name(const fs::path& file_path)
+{
+    fs::path name = file_path.filename();
+    name += ".enc";
+    return name;
+}
+
+fs::path decrypted_name(const fs::path& file_path)
+{
+    const auto& name = file_path.filename().native();
+    const auto stem = name.substr(0, name.size() - fs::path(".enc").native().size());
+    const fs::path result(stem);
+    if (stem.empty() || result == "." || result == "..") {
+        throw CipherError(std::string(no_name_left));
+    }
+    return result;
+}
+
+FileOutcome report_exists(Dialogs& dialogs, std::string_view prefix, const fs::path& output)
+{
+    dialogs.warning(exists_title, std::string(prefix) + display_path(output));
+    return FileOutcome::exists;
+}
+
+FileOutcome report_failure(Dialogs& dialogs, std::string_view prefix, const std::exception& failure)
+{
+    dialogs.error(error_title, std::string(prefix) + failure.what());
+    return FileOutcome::failed;
+}
+
+FileOutcome encrypt_stream(platform::InputFile& source, std::string_view password,
+                           const fs::path& output_path)
+{
+    const auto salt = random_16_bytes();
+    const SecureBuffer key = generate_key(password, salt);
+    const auto iv = random_16_bytes();
+
+    platform::OutputFile output(output_path);
+    output.write_all(salt);
+    output.write_all(iv);
+
+    AesCbc cipher(AesCbc::Direction::encrypt, key.span(), iv);
+    // One buffer, enciphered in place; a block of room for the padding.
+    SecureBuffer buffer(chunk_size + format::block_size);
+    for (;;) {
+        const std::size_t content = source.read_full(buffer.span().first(chunk_size));
+        std::size_t length = content;
+        if (content < chunk_size) {
+            length += write_padding(content, buffer.span().subspan(content));
+        }
+        const auto chunk = buffer.span().first(length);
+        cipher.update(chunk, chunk);
+        output.write_all(chunk);
+        if (content < chunk_size) {
+            break;
+        }
+    }
+    output.publish();
+    return FileOutcome::written;
+}
+
+void check_encrypted_size(std::uint64_t size)
+{
+    if (size < format::header_size) {
+        throw CipherError(std::string(too_short));
+    }
+    if (size == format::header_size) {
+        throw CipherError(std::string(no_ciphertext));
+    }
+    if ((size - format::header_size) % format::block_size != 0) {
+        throw CipherError(std::string(not_whole_blocks));
+    }
+}
+
+FileOutcome decrypt_stream(platform::InputFile& source, std::string_view password,
+                           const fs::path& output_path)
+{
+    check_encrypted_size(source.size());
+    std::array<std::uint8_t, format::header_size> header{};
+    // The file may have changed since its size was taken: check what is read.
+    if (source.read_full(header) != header.size()) {
+        throw CipherError(std::string(too_short));
+    }
+    const auto salt = std::span(header).first<format::salt_size>();
+    const auto iv = std::span(header).subspan<format::salt_size, format::iv_size>();
+    const SecureBuffer key = generate_key(password, salt);
+
+    platform::OutputFile output(output_path);
+    AesCbc cipher(AesCbc::Direction::decrypt, key.span(), iv);
+
+    // The last block holds the padding, so the final 16 deciphered bytes are
+    // held back at the front of the buffer until the file is known to end.
+    SecureBuffer buffer(format::block_size + chunk_size);
+    std::size_t held = 0;
+    bool any_ciphertext = false;
+    for (;;) {
+        const std::size_t read = source.read_full(buffer.span().subspan(held, chunk_size));
+        if (read % format::block_size != 0) {
+            throw CipherError(std::string(not_whole_blocks));
+        }
+        any_ciphertext = any_ciphertext || read != 0;
+        const auto fresh = buffer.span().subspan(held, read);
+        cipher.update(fresh, fresh);
+        const std::size_t available = held + read;
+        if (read < chunk_size) {
+            if (!any_ciphertext) {
+                throw CipherError(std::string(no_ciphertext));
+            }
+            const auto content = unpadded_length(buffer.span().first(available));
+            if (!content) {
+                throw CipherError(std::string(bad_padding));
+            }
+            output.write_all(buffer.span().first(*content));
+            break;
+        }
+        output.write_all(buffer.span().first(available - format::block_size));
+        std::memmove(buffer.data(), buffer.data() + available - format::block_size,
+                     format::block_size);
+        held = format::block_size;
+    }
+    output.publish();
+    return FileOutcome::written;
+}
+
+}  // namespace
+
+FileOutcome encrypt_file(const fs::path& file_path, std::string_view password,
+                         const fs::path& output_folder, Dialogs& dialogs)
+{
+    fs::path output_path;
+    try {
+        platform::InputFile source(file_path);
+        output_path = output_folder / encrypted_name(file_path);
+        if (platform::something_exists_at(output_path)) {
+            return report_exists(dialogs, encrypted_exists_prefix, output_path);
+        }
+        return encrypt_stream(source, password, output_path);
+    } catch (const platform::OutputExists&) {
+        return report_exists(dialogs, encrypted_exists_prefix, output_path);
+    } catch (const std::exception& failure) {
+        return report_failure(dialogs, encryption_error_prefix, failure);
+    }
+}
+
+FileOutcome decrypt_file(const fs::path& file_path, std::string_view password,
+                         const fs::path& output_folder, Dialogs& dialogs)
+{
+    fs::path output_path;
+    try {
+        platform::InputFile source(file_path);
+        output_path = output_folder / decrypted_name(file_path);
+        if (platform::something_exists_at(output_path)) {
+            return report_exists(dialogs, decrypted_exists_prefix, output_path);
+        }
+        return decrypt_stream(source, password, output_path);
+    } catch (const platform::OutputExists&) {
+        return report_exists(dialogs, decrypted_exists_prefix, output_path);
+    } catch (const std::exception& failure) {
+        return report_failure(dialogs, decryption_error_prefix, failure);
+    }
+}
+
+}  // namespace quillfen

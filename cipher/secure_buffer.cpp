@@ -1,0 +1,55 @@
+#include "cipher/secure_buffer.h"
+
+#include <openssl/crypto.h>
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace quillfen {
+
+void wipe_memory(void* data, std::size_t size) noexcept
+{
+    if (data != nullptr && size != 0) {
+        OPENSSL_cleanse(data, size);
+    }
+}
+
+SecureBuffer::SecureBuffer(std::size_t size)
+    : data_(size == 0 ? nullptr : new std::uint8_t[size]()), size_(size)
+{
+}
+
+SecureBuffer::SecureBuffer(std::string_view bytes) : SecureBuffer(bytes.size())
+{
+    if (!bytes.empty()) {
+        std::memcpy(data_, bytes.data(), bytes.size());
+    }
+}
+
+SecureBuffer::~SecureBuffer() { release(); }
+
+SecureBuffer::SecureBuffer(SecureBuffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0))
+{
+}
+
+SecureBuffer& SecureBuffer::operator=(SecureBuffer&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+void SecureBuffer::release() noexcept
+{
+    wipe_memory(data_, size_);
+    delete[] data_;
+    data_ = nullptr;
+    size_ = 0;
+}
+
+}  // namespace quillfen

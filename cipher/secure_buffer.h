@@ -1,0 +1,45 @@
+#pragma once
+// A byte buffer for secrets (keys, password bytes, plaintext) that is wiped
+// with OPENSSL_cleanse before its memory goes back to the allocator.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace quillfen {
+
+void wipe_memory(void* data, std::size_t size) noexcept;
+
+class SecureBuffer {
+public:
+    SecureBuffer() = default;
+    explicit SecureBuffer(std::size_t size);
+    explicit SecureBuffer(std::string_view bytes);
+    ~SecureBuffer();
+
+    SecureBuffer(SecureBuffer&& other) noexcept;
+    SecureBuffer& operator=(SecureBuffer&& other) noexcept;
+    SecureBuffer(const SecureBuffer&) = delete;
+    SecureBuffer& operator=(const SecureBuffer&) = delete;
+
+    std::uint8_t* data() noexcept { return data_; }
+    const std::uint8_t* data() const noexcept { return data_; }
+    std::size_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
+
+    std::span<std::uint8_t> span() noexcept { return {data_, size_}; }
+    std::span<const std::uint8_t> span() const noexcept { return {data_, size_}; }
+    std::string_view view() const noexcept
+    {
+        return {reinterpret_cast<const char*>(data_), size_};
+    }
+
+private:
+    void release() noexcept;
+
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+}  // namespace quillfen

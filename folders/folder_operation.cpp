@@ -1,0 +1,127 @@
+#include "folders/folder_operation.h"
+
+#include "cipher/file_format.h"
+#include "folders/folder_walk.h"
+
+#include <exception>
+#include <string>
+
+namespace quillfen {
+
+namespace fs = std::filesystem;
+
+const FolderOperation folder_encryption{
+    .input_chooser_title = "Select Folder to Encrypt",
+    .output_chooser_title = "Select Output Folder for Encrypted Files",
+    .selects_encrypted_names = false,
+    .per_file = &encrypt_file,
+    .success_text = "Encryption completed successfully.",
+    .batch_error_prefix = "An error occurred during encryption: ",
+    .problems_headline = "Encryption finished, but some files were not encrypted.",
+    .written_label = "Encrypted",
+};
+
+const FolderOperation folder_decryption{
+    .input_chooser_title = "Select Folder to Decrypt",
+    .output_chooser_title = "Select Output Folder for Decrypted Files",
+    .selects_encrypted_names = true,
+    .per_file = &decrypt_file,
+    .success_text = "Decryption completed successfully.",
+    .batch_error_prefix = "An error occurred during decryption: ",
+    .problems_headline = "Decryption finished, but some files were not decrypted.",
+    .written_label = "Decrypted",
+};
+
+namespace {
+
+constexpr std::string_view error_title = "Error";
+constexpr std::string_view password_required = "Password is required!";
+constexpr std::string_view success_title = "Success";
+constexpr std::string_view problems_title = "Completed with problems";
+
+// Keeps the busy cursor on for the walk and off again however it ends.
+class BusyScope {
+public:
+    explicit BusyScope(Dialogs& dialogs) : dialogs_(dialogs) { dialogs_.set_busy(true); }
+    ~BusyScope() { end(); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+    void end()
+    {
+        if (active_) {
+            active_ = false;
+            dialogs_.set_busy(false);
+        }
+    }
+
+private:
+    Dialogs& dialogs_;
+    bool active_ = true;
+};
+
+void handle_entry(const FolderOperation& operation, const fs::path& entry, EntryKind kind,
+                  std::string_view password, const fs::path& output_folder, Dialogs& dialogs,
+                  RunCounts& counts)
+{
+    if (format::has_encrypted_suffix(entry.filename()) != operation.selects_encrypted_names) {
+        return;
+    }
+    ++counts.selected;
+    if (kind == EntryKind::special) {
+        ++counts.not_regular;
+        return;
+    }
+    switch (operation.per_file(entry, password, output_folder, dialogs)) {
+    case FileOutcome::written:
+        ++counts.written;
+        break;
+    case FileOutcome::exists:
+        ++counts.output_existed;
+        break;
+    case FileOutcome::failed:
+        ++counts.failed;
+        break;
+    }
+}
+
+}  // namespace
+
+RunCounts run_folder_operation(const FolderOperation& operation, std::string_view password,
+                               Dialogs& dialogs)
+{
+    RunCounts counts;
+    if (password.empty()) {
+        dialogs.error(error_title, password_required);
+        return counts;
+    }
+    const auto input_folder = dialogs.choose_folder(operation.input_chooser_title);
+    if (!input_folder || input_folder->empty()) {
+        return counts;
+    }
+    const auto output_folder = dialogs.choose_folder(operation.output_chooser_title);
+    if (!output_folder || output_folder->empty()) {
+        return counts;
+    }
+
+    try {
+        BusyScope busy(dialogs);
+        walk_folder_tree(*input_folder, {
+            .entry = [&](const fs::path& entry, EntryKind kind) {
+                handle_entry(operation, entry, kind, password, *output_folder, dialogs, counts);
+            },
+            .unreadable_folder = [&](const fs::path&) { ++counts.unreadable_folders; },
+        });
+        busy.end();
+        if (counts.all_done()) {
+            dialogs.information(success_title, operation.success_text);
+        } else {
+            dialogs.warning(problems_title, problems_text(operation.problems_headline,
+                                                          operation.written_label, counts));
+        }
+    } catch (const std::exception& failure) {
+        dialogs.error(error_title, std::string(operation.batch_error_prefix) + failure.what());
+    }
+    return counts;
+}
+
+}  // namespace quillfen

@@ -1,0 +1,35 @@
+#pragma once
+// One run of "Encrypt Folder" or "Decrypt Folder": the password check, the two
+// folder choosers, the walk, the selection by suffix, the per-file operation
+// and the closing box. The two buttons differ only in the table they pass.
+
+#include "cipher/file_cipher.h"
+#include "dialogs/dialogs.h"
+#include "folders/run_report.h"
+
+#include <filesystem>
+#include <string_view>
+
+namespace quillfen {
+
+struct FolderOperation {
+    std::string_view input_chooser_title;
+    std::string_view output_chooser_title;
+    bool selects_encrypted_names;  // true: names ending in ".enc"; false: all others
+    FileOutcome (*per_file)(const std::filesystem::path& file_path, std::string_view password,
+                            const std::filesystem::path& output_folder, Dialogs& dialogs);
+    std::string_view success_text;
+    std::string_view batch_error_prefix;
+    std::string_view problems_headline;
+    std::string_view written_label;
+};
+
+extern const FolderOperation folder_encryption;
+extern const FolderOperation folder_decryption;
+
+// Runs the operation to its end. Every outcome reaches the user through
+// `dialogs`; the counts are returned for whoever wants them.
+RunCounts run_folder_operation(const FolderOperation& operation, std::string_view password,
+                               Dialogs& dialogs);
+
+}  // namespace quillfen

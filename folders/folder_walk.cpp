@@ -1,0 +1,104 @@
+#include "folders/folder_walk.h"
+
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace quillfen {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Listing {
+    std::vector<std::pair<fs::path, EntryKind>> entries;
+    std::vector<fs::path> subfolders;
+    bool complete = true;
+};
+
+enum class Sort { entry_file, entry_special, subfolder, skipped };
+
+Sort sort_entry(const fs::directory_entry& entry)
+{
+    std::error_code error;
+    const fs::file_status own = entry.symlink_status(error);
+    if (error) {
+        // Gone since it was listed, or cannot be inspected: the per-file
+        // operation will say why when it tries to open it.
+        return Sort::entry_file;
+    }
+    if (fs::is_directory(own)) {
+        return Sort::subfolder;
+    }
+    if (fs::is_symlink(own)) {
+        const fs::file_status target = entry.status(error);
+        if (error || !fs::exists(target) || fs::is_regular_file(target)) {
+            // Dangling links and link loops go to the per-file operation,
+            // which fails with the system's message.
+            return Sort::entry_file;
+        }
+        return fs::is_directory(target) ? Sort::skipped : Sort::entry_special;
+    }
+    return fs::is_regular_file(own) ? Sort::entry_file : Sort::entry_special;
+}
+
+Listing list_folder(const fs::path& folder)
+{
+    Listing listing;
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    const fs::directory_iterator end;
+    while (!error && it != end) {
+        switch (sort_entry(*it)) {
+        case Sort::entry_file:
+            listing.entries.emplace_back(it->path(), EntryKind::file);
+            break;
+        case Sort::entry_special:
+            listing.entries.emplace_back(it->path(), EntryKind::special);
+            break;
+        case Sort::subfolder:
+            listing.subfolders.push_back(it->path().filename());
+            break;
+        case Sort::skipped:
+            break;
+        }
+        it.increment(error);
+    }
+    listing.complete = !error;
+    return listing;
+}
+
+struct PendingFolder {
+    fs::path path;
+    std::vector<fs::path> subfolders;
+    std::size_t next = 0;
+};
+
+}  // namespace
+
+void walk_folder_tree(const fs::path& root, const FolderVisitor& visitor)
+{
+    std::vector<PendingFolder> path_to_here;
+    const auto enter = [&](fs::path folder) {
+        Listing listing = list_folder(folder);
+        if (!listing.complete && visitor.unreadable_folder) {
+            visitor.unreadable_folder(folder);
+        }
+        for (const auto& [entry, kind] : listing.entries) {
+            visitor.entry(entry, kind);
+        }
+        path_to_here.push_back({std::move(folder), std::move(listing.subfolders), 0});
+    };
+
+    enter(root);
+    while (!path_to_here.empty()) {
+        PendingFolder& top = path_to_here.back();
+        if (top.next == top.subfolders.size()) {
+            path_to_here.pop_back();
+            continue;
+        }
+        fs::path next = top.path / top.subfolders[top.next++];
+        enter(std::move(next));
+    }
+}
+
+}  // namespace quillfen

@@ -1,0 +1,29 @@
+#pragma once
+// The walk of a folder tree: top-down and depth-first; in each folder first
+// its entries that are not folders, in listing order, then each subfolder in
+// listing order, walked the same way. A folder's listing is taken when the
+// walk reaches it. Symbolic links to folders are neither handled nor entered.
+//
+// Memory holds only the folders on the current path, each with its pending
+// subfolders, and the listing of the folder being handled.
+
+#include <filesystem>
+#include <functional>
+
+namespace quillfen {
+
+enum class EntryKind {
+    file,     // a regular file, a link to one, or a link that leads nowhere
+    special,  // a FIFO, socket or device: never opened
+};
+
+struct FolderVisitor {
+    // Called for every entry that is not a folder, with its full path.
+    std::function<void(const std::filesystem::path&, EntryKind)> entry;
+    // Called for every folder that could not be listed (or only in part).
+    std::function<void(const std::filesystem::path&)> unreadable_folder;
+};
+
+void walk_folder_tree(const std::filesystem::path& root, const FolderVisitor& visitor);
+
+}  // namespace quillfen

@@ -1,0 +1,89 @@
+#pragma once
+// The file operations that differ between POSIX and Windows, behind one
+// header: reading a regular file, writing a temporary file that is synced and
+// then published under its final name without ever replacing what is there,
+// and the operating system's own failure messages.
+//
+// Every failure throws std::system_error whose what() reads
+// "<what was being done> <path>: <the operating system's message>".
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace quillfen::platform {
+
+#ifdef _WIN32
+using NativeHandle = void*;
+#else
+using NativeHandle = int;
+#endif
+
+// A regular file opened for reading. Anything else (a directory, a FIFO, a
+// device) is refused without blocking.
+class InputFile {
+public:
+    explicit InputFile(const std::filesystem::path& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // The file's size when it was opened.
+    std::uint64_t size() const noexcept { return size_; }
+
+    // Reads until `buffer` is full or the file ends; returns the bytes read.
+    std::size_t read_full(std::span<std::uint8_t> buffer);
+
+private:
+    std::filesystem::path path_;
+    NativeHandle handle_;
+    std::uint64_t size_ = 0;
+};
+
+// Thrown by OutputFile::publish when the final name was taken meanwhile.
+class OutputExists : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A new file that appears under `final_path` only when publish() succeeds.
+// Until then the bytes go to a hidden temporary file beside it, named
+// ".<final name>.<random>.partial", created exclusively. If publish() is not
+// reached, the destructor removes the temporary file.
+class OutputFile {
+public:
+    explicit OutputFile(const std::filesystem::path& final_path);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    void write_all(std::span<const std::uint8_t> bytes);
+
+    // Syncs the content, then moves it to the final name unless something is
+    // there already (OutputExists), then syncs the folder.
+    void publish();
+
+    const std::filesystem::path& temporary_path() const noexcept { return temporary_path_; }
+
+private:
+    void discard() noexcept;
+
+    std::filesystem::path final_path_;
+    std::filesystem::path temporary_path_;
+    NativeHandle handle_;
+    bool open_ = false;
+    bool published_ = false;
+};
+
+// True when anything at all is at `path`, a dangling symbolic link included.
+bool something_exists_at(const std::filesystem::path& path);
+
+// The hidden temporary name used for `final_name`, kept within the file
+// system's 255-unit limit for a name; `tag` makes it unique.
+std::filesystem::path temporary_name_for(const std::filesystem::path& final_name,
+                                         std::string_view tag);
+
+}  // namespace quillfen::platform

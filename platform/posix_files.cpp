@@ -1,0 +1,201 @@
+// POSIX side of platform/files.h.
+
+#include "platform/files.h"
+
+#include "platform/display_path.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+#include <array>
+#include <random>
+
+namespace quillfen::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void throw_errno(int error, std::string_view doing, const fs::path& path)
+{
+    throw std::system_error(error, std::generic_category(),
+                            std::string(doing) + " " + display_path(path));
+}
+
+int retry_open(const char* path, int flags, mode_t mode = 0)
+{
+    int fd;
+    do {
+        fd = ::open(path, flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Moves `from` to `to` unless `to` exists. renameat2 is atomic; where the file
+// system does not support its flag, a hard link is the same promise.
+int rename_without_replacing(const fs::path& from, const fs::path& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        return errno;
+    }
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return errno;
+    }
+    ::unlink(from.c_str());
+    return 0;
+}
+
+void sync_folder(const fs::path& folder)
+{
+    const int fd = retry_open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        // Best effort: some file systems refuse fsync on a directory, and the
+        // file itself is already synced.
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+InputFile::InputFile(const fs::path& path) : path_(path)
+{
+    // O_NONBLOCK so that opening a FIFO with no writer cannot hang; the type
+    // check below then refuses it.
+    handle_ = retry_open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (handle_ < 0) {
+        throw_errno(errno, "cannot open", path);
+    }
+    struct stat info {};
+    if (::fstat(handle_, &info) != 0) {
+        const int error = errno;
+        ::close(handle_);
+        throw_errno(error, "cannot read", path);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(handle_);
+        throw_errno(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, "not a regular file:", path);
+    }
+    const int flags = ::fcntl(handle_, F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(handle_, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    ::posix_fadvise(handle_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    size_ = static_cast<std::uint64_t>(info.st_size);
+}
+
+InputFile::~InputFile() { ::close(handle_); }
+
+std::size_t InputFile::read_full(std::span<std::uint8_t> buffer)
+{
+    std::size_t total = 0;
+    while (total < buffer.size()) {
+        const ssize_t got = ::read(handle_, buffer.data() + total, buffer.size() - total);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw_errno(errno, "cannot read", path_);
+        }
+        if (got == 0) {
+            break;
+        }
+        total += static_cast<std::size_t>(got);
+    }
+    return total;
+}
+
+OutputFile::OutputFile(const fs::path& final_path) : final_path_(final_path), handle_(-1)
+{
+    std::random_device entropy;
+    constexpr std::string_view alphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string tag(6, ' ');
+        for (char& c : tag) {
+            c = alphabet[entropy() % alphabet.size()];
+        }
+        temporary_path_ = final_path.parent_path() / temporary_name_for(final_path.filename(), tag);
+        handle_ = retry_open(temporary_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        if (handle_ >= 0) {
+            open_ = true;
+            return;
+        }
+        if (errno != EEXIST) {
+            throw_errno(errno, "cannot create a file in", final_path.parent_path());
+        }
+    }
+    throw_errno(EEXIST, "cannot create a file in", final_path.parent_path());
+}
+
+OutputFile::~OutputFile()
+{
+    if (!published_) {
+        discard();
+    }
+}
+
+void OutputFile::discard() noexcept
+{
+    if (open_) {
+        ::close(handle_);
+        open_ = false;
+    }
+    ::unlink(temporary_path_.c_str());
+}
+
+void OutputFile::write_all(std::span<const std::uint8_t> bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(handle_, bytes.data() + done, bytes.size() - done);
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw_errno(errno, "cannot write", final_path_);
+        }
+        done += static_cast<std::size_t>(put);
+    }
+}
+
+void OutputFile::publish()
+{
+    if (::fsync(handle_) != 0) {
+        throw_errno(errno, "cannot write", final_path_);
+    }
+    const int closed = ::close(handle_);
+    open_ = false;
+    if (closed != 0 && errno != EINTR) {
+        throw_errno(errno, "cannot write", final_path_);
+    }
+    if (const int error = rename_without_replacing(temporary_path_, final_path_); error != 0) {
+        if (error == EEXIST) {
+            throw OutputExists(display_path(final_path_));
+        }
+        throw_errno(error, "cannot create", final_path_);
+    }
+    published_ = true;
+    sync_folder(final_path_.parent_path());
+}
+
+bool something_exists_at(const fs::path& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0) {
+        return true;
+    }
+    // ENOENT and ENOTDIR mean nothing is there; anything else (a permission
+    // problem, say) must not be taken for a free name.
+    if (errno == ENOENT || errno == ENOTDIR) {
+        return false;
+    }
+    throw_errno(errno, "cannot inspect", path);
+}
+
+}  // namespace quillfen::platform

@@ -1,0 +1,47 @@
+#include "support/scripted_dialogs.h"
+
+namespace quillfen::testing {
+
+ScriptedDialogs::ScriptedDialogs(std::vector<std::optional<std::filesystem::path>> answers)
+    : answers_(answers.begin(), answers.end())
+{
+}
+
+std::optional<std::filesystem::path> ScriptedDialogs::choose_folder(std::string_view title)
+{
+    chooser_titles.emplace_back(title);
+    if (answers_.empty()) {
+        return std::nullopt;
+    }
+    auto answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+}
+
+void ScriptedDialogs::information(std::string_view title, std::string_view text)
+{
+    record(RecordedBox::Kind::information, title, text);
+}
+
+void ScriptedDialogs::warning(std::string_view title, std::string_view text)
+{
+    record(RecordedBox::Kind::warning, title, text);
+}
+
+void ScriptedDialogs::error(std::string_view title, std::string_view text)
+{
+    record(RecordedBox::Kind::error, title, text);
+}
+
+void ScriptedDialogs::set_busy(bool busy)
+{
+    busy_ = busy;
+    busy_changes.push_back(busy);
+}
+
+void ScriptedDialogs::record(RecordedBox::Kind kind, std::string_view title, std::string_view text)
+{
+    boxes.push_back({kind, std::string(title), std::string(text)});
+}
+
+}  // namespace quillfen::testing

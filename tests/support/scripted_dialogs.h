@@ -1,0 +1,48 @@
+#pragma once
+// Dialogs for tests and benchmarks: answers each folder chooser from a
+// script and records every box, so nothing ever waits for a person.
+
+#include "dialogs/dialogs.h"
+
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillfen::testing {
+
+struct RecordedBox {
+    enum class Kind { information, warning, error };
+    Kind kind;
+    std::string title;
+    std::string text;
+
+    bool operator==(const RecordedBox&) const = default;
+};
+
+class ScriptedDialogs : public Dialogs {
+public:
+    ScriptedDialogs() = default;
+    // Each chooser takes the next answer; nothing (a cancel) once they run out.
+    explicit ScriptedDialogs(std::vector<std::optional<std::filesystem::path>> answers);
+
+    std::optional<std::filesystem::path> choose_folder(std::string_view title) override;
+    void information(std::string_view title, std::string_view text) override;
+    void warning(std::string_view title, std::string_view text) override;
+    void error(std::string_view title, std::string_view text) override;
+    void set_busy(bool busy) override;
+
+    std::vector<std::string> chooser_titles;
+    std::vector<RecordedBox> boxes;
+    std::vector<bool> busy_changes;
+    bool boxes_shown_while_busy = false;
+
+private:
+    void record(RecordedBox::Kind kind, std::string_view title, std::string_view text);
+
+    std::deque<std::optional<std::filesystem::path>> answers_;
+    bool busy_ = false;
+};
+
+}  // namespace quillfen::testing
