@@ -1,0 +1,24 @@
+# Debian packages the build and the tests need; sourced by the other scripts.
+# Installs only what is missing, so a machine that has everything needs no network.
+install_missing_packages() {
+    local missing=()
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed"; then
+            missing+=("$package")
+        fi
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        return 0
+    fi
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo="sudo"
+    fi
+    $sudo apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+build_packages=(build-essential cmake ninja-build pkg-config libssl-dev openssl
+                qt6-base-dev libgl-dev fonts-liberation2)
+test_packages=(libgtest-dev googletest libbenchmark-dev xxd xvfb xauth)
