@@ -46,7 +46,7 @@ fs::path encrypted_name(const fs::path& file_path)
 
 fs::path decrypted_name(const fs::path& file_path)
 {
-    const auto& name = file_path.filename().native();
+    const fs::path::string_type name = file_path.filename().native();
     const auto stem = name.substr(0, name.size() - fs::path(".enc").native().size());
     const fs::path result(stem);
     if (stem.empty() || result == "." || result == "..") {

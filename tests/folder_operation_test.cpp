@@ -1,0 +1,243 @@
+// The two buttons' runs, driven through scripted folder choosers and boxes.
+
+#include "cipher/file_format.h"
+#include "folders/folder_operation.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quillfen {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RecordedBox;
+using testing::ScriptedDialogs;
+using testing::TempFolder;
+using testing::folder_names;
+using testing::pattern_bytes;
+using testing::read_bytes;
+using testing::write_bytes;
+using Kind = RecordedBox::Kind;
+using Names = std::vector<std::string>;
+
+const RecordedBox encryption_success{Kind::information, "Success", "Encryption completed successfully."};
+const RecordedBox decryption_success{Kind::information, "Success", "Decryption completed successfully."};
+
+class FolderRun : public ::testing::Test {
+protected:
+    RunCounts run(const FolderOperation& operation, std::string_view password, const fs::path& from,
+                  const fs::path& to)
+    {
+        dialogs = ScriptedDialogs({from, to});
+        return run_folder_operation(operation, password, dialogs);
+    }
+
+    void make_file(const fs::path& relative, std::string_view content = "content")
+    {
+        fs::create_directories((input / relative).parent_path());
+        write_bytes(input / relative, content);
+    }
+
+    TempFolder input;
+    TempFolder output;
+    ScriptedDialogs dialogs;
+};
+
+TEST_F(FolderRun, AnEmptyPasswordStopsBeforeAnyChooser)
+{
+    for (const auto* operation : {&folder_encryption, &folder_decryption}) {
+        ScriptedDialogs boxes({input.path(), output.path()});
+        run_folder_operation(*operation, "", boxes);
+        EXPECT_TRUE(boxes.chooser_titles.empty());
+        EXPECT_EQ(boxes.boxes, (std::vector<RecordedBox>{{Kind::error, "Error", "Password is required!"}}));
+    }
+}
+
+TEST_F(FolderRun, CancellingEitherChooserEndsWithoutAWord)
+{
+    make_file("a.txt");
+    const std::vector<std::vector<std::optional<fs::path>>> scripts = {
+        {std::nullopt}, {input.path(), std::nullopt}, {fs::path()}};
+    for (const auto& script : scripts) {
+        ScriptedDialogs boxes(script);
+        run_folder_operation(folder_encryption, "pw", boxes);
+        EXPECT_TRUE(boxes.boxes.empty());
+        EXPECT_TRUE(boxes.busy_changes.empty());
+    }
+    EXPECT_TRUE(folder_names(output.path()).empty());
+}
+
+TEST_F(FolderRun, ChooserTitlesFollowTheOperation)
+{
+    run(folder_encryption, "pw", input.path(), output.path());
+    EXPECT_EQ(dialogs.chooser_titles,
+              (Names{"Select Folder to Encrypt", "Select Output Folder for Encrypted Files"}));
+    run(folder_decryption, "pw", input.path(), output.path());
+    EXPECT_EQ(dialogs.chooser_titles,
+              (Names{"Select Folder to Decrypt", "Select Output Folder for Decrypted Files"}));
+}
+
+TEST_F(FolderRun, EmptyAndUnselectedTreesStillSucceed)
+{
+    EXPECT_EQ(run(folder_encryption, "pw", input.path(), output.path()).selected, 0u);
+    EXPECT_EQ(dialogs.boxes, std::vector<RecordedBox>{encryption_success});
+
+    make_file("only.enc");
+    make_file("sub/also.enc");
+    run(folder_encryption, "pw", input.path(), output.path());
+    EXPECT_EQ(dialogs.boxes, std::vector<RecordedBox>{encryption_success});
+    EXPECT_TRUE(folder_names(output.path()).empty());
+
+    TempFolder plain;
+    write_bytes(plain / "photo.jpg", "x");
+    run(folder_decryption, "pw", plain.path(), output.path());
+    EXPECT_EQ(dialogs.boxes, std::vector<RecordedBox>{decryption_success});
+}
+
+TEST_F(FolderRun, ANestedTreeEncryptsSideBySideAndDecryptsBack)
+{
+    make_file("top.txt", pattern_bytes(10));
+    make_file("a/photo.jpg", pattern_bytes(20000));
+    make_file("a/b/c/deep.doc", pattern_bytes(1));
+    make_file("a/.hidden", pattern_bytes(0));
+    make_file("report.ENC", pattern_bytes(33));
+    make_file("done.enc", "already encrypted");
+
+    const RunCounts counts = run(folder_encryption, "pw", input.path(), output.path());
+    EXPECT_EQ(dialogs.boxes, std::vector<RecordedBox>{encryption_success});
+    EXPECT_EQ(counts.selected, 5u);
+    EXPECT_EQ(counts.written, 5u);
+    EXPECT_EQ(folder_names(output.path()),
+              (Names{".hidden.enc", "deep.doc.enc", "photo.jpg.enc", "report.ENC.enc", "top.txt.enc"}));
+
+    TempFolder restored;
+    run(folder_decryption, "pw", output.path(), restored.path());
+    EXPECT_EQ(dialogs.boxes, std::vector<RecordedBox>{decryption_success});
+    EXPECT_EQ(folder_names(restored.path()), (Names{".hidden", "deep.doc", "photo.jpg", "report.ENC", "top.txt"}));
+    EXPECT_EQ(read_bytes(restored / "photo.jpg"), pattern_bytes(20000));
+    EXPECT_EQ(read_bytes(restored / "report.ENC"), pattern_bytes(33));
+    EXPECT_EQ(read_bytes(input / "done.enc"), "already encrypted") << "sources are never touched";
+}
+
+TEST_F(FolderRun, DecryptionIgnoresUppercaseSuffixAndStripsOnlyTheLastOne)
+{
+    TempFolder sealed;
+    write_bytes(input / "notes.enc", "inner");
+    run(folder_encryption, "pw", input.path(), sealed.path());  // notes.enc is passed over
+    EXPECT_TRUE(folder_names(sealed.path()).empty());
+
+    TempFolder plain;
+    write_bytes(plain / "notes.enc", "inner");
+    ScriptedDialogs none;
+    encrypt_file(plain / "notes.enc", "pw", sealed.path(), none);  // notes.enc.enc
+    write_bytes(sealed / "report.ENC", "not for decryption");
+    run(folder_decryption, "pw", sealed.path(), output.path());
+    EXPECT_EQ(dialogs.boxes, std::vector<RecordedBox>{decryption_success});
+    EXPECT_EQ(folder_names(output.path()), Names{"notes.enc"});
+    EXPECT_EQ(read_bytes(output / "notes.enc"), "inner");
+}
+
+TEST_F(FolderRun, SameNamesInTwoFoldersReportTheSecondAndSayTheRunHadProblems)
+{
+    make_file("one/photo.jpg", "first");
+    make_file("two/photo.jpg", "second");
+    const RunCounts counts = run(folder_encryption, "pw", input.path(), output.path());
+    EXPECT_EQ(counts.written, 1u);
+    EXPECT_EQ(counts.output_existed, 1u);
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(dialogs.boxes[0], (RecordedBox{Kind::warning, "File Exists",
+                                             "Encrypted file already exists: " +
+                                                 (output / "photo.jpg.enc").string()}));
+    EXPECT_EQ(dialogs.boxes[1],
+              (RecordedBox{Kind::warning, "Completed with problems",
+                           "Encryption finished, but some files were not encrypted.\n"
+                           "Encrypted: 1 of 2\n"
+                           "Skipped, output already exists: 1"}));
+}
+
+TEST_F(FolderRun, AnOutputFolderInsideTheInputIsNeverEncryptedAgain)
+{
+    make_file("a.txt", "a");
+    make_file("sub/b.txt", "b");
+    fs::create_directories(input / "zz-out");
+    run(folder_encryption, "pw", input.path(), input / "zz-out");
+    EXPECT_EQ(dialogs.boxes, std::vector<RecordedBox>{encryption_success});
+    EXPECT_EQ(folder_names(input / "zz-out"), (Names{"a.txt.enc", "b.txt.enc"}));
+    // A second run meets its own outputs: existing, not re-encrypted.
+    run(folder_encryption, "pw", input.path(), input / "zz-out");
+    EXPECT_EQ(folder_names(input / "zz-out"), (Names{"a.txt.enc", "b.txt.enc"}));
+}
+
+TEST_F(FolderRun, FailuresAndUnreadableFoldersAreCountedInTheClosingBox)
+{
+    TempFolder sealed;
+    write_bytes(sealed / "good.txt.enc", "");
+    ScriptedDialogs none;
+    write_bytes(input / "good.txt", "good");
+    encrypt_file(input / "good.txt", "pw", output.path(), none);
+    fs::copy_file(output / "good.txt.enc", sealed / "good.txt.enc", fs::copy_options::overwrite_existing);
+    write_bytes(sealed / "short.enc", "too short");
+    write_bytes(sealed / "wrong.enc", pattern_bytes(64));
+
+    TempFolder restored;
+    const RunCounts counts = run(folder_decryption, "pw", sealed.path(), restored.path());
+    EXPECT_EQ(counts.selected, 3u);
+    EXPECT_EQ(counts.failed, 2u);
+    ASSERT_FALSE(dialogs.boxes.empty());
+    EXPECT_EQ(dialogs.boxes.back(),
+              (RecordedBox{Kind::warning, "Completed with problems",
+                           "Decryption finished, but some files were not decrypted.\n"
+                           "Decrypted: 1 of 3\n"
+                           "Failed: 2"}));
+    EXPECT_EQ(folder_names(restored.path()), Names{"good.txt"});
+
+    // An input folder that is gone by the time it is walked cannot be listed.
+    run(folder_encryption, "pw", input / "vanished", output.path());
+    EXPECT_EQ(dialogs.boxes, (std::vector<RecordedBox>{
+                                 {Kind::warning, "Completed with problems",
+                                  "Encryption finished, but some files were not encrypted.\n"
+                                  "Encrypted: 0 of 0\n"
+                                  "Folders that could not be read: 1"}}));
+}
+
+TEST_F(FolderRun, BusyOnlyWhileWorking)
+{
+    make_file("a.txt");
+    run(folder_encryption, "pw", input.path(), output.path());
+    EXPECT_EQ(dialogs.busy_changes, (std::vector<bool>{true, false}));
+}
+
+TEST_F(FolderRun, ABlankPasswordIsAccepted)
+{
+    make_file("a.txt", "blank");
+    run(folder_encryption, "   ", input.path(), output.path());
+    EXPECT_EQ(dialogs.boxes, std::vector<RecordedBox>{encryption_success});
+    TempFolder back;
+    run(folder_decryption, "   ", output.path(), back.path());
+    EXPECT_EQ(read_bytes(back / "a.txt"), "blank");
+}
+
+TEST(RunReport, ListsOnlyTheCountsThatAreNotZero)
+{
+    RunCounts counts;
+    counts.selected = 9;
+    counts.written = 4;
+    counts.output_existed = 1;
+    counts.not_regular = 2;
+    counts.failed = 2;
+    counts.unreadable_folders = 3;
+    EXPECT_EQ(problems_text("Headline.", "Encrypted", counts),
+              "Headline.\nEncrypted: 4 of 9\nSkipped, output already exists: 1\n"
+              "Skipped, not a regular file: 2\nFailed: 2\nFolders that could not be read: 3");
+    EXPECT_FALSE(counts.all_done());
+    EXPECT_TRUE((RunCounts{3, 3, 0, 0, 0, 0}).all_done());
+    EXPECT_FALSE((RunCounts{0, 0, 0, 0, 0, 1}).all_done());
+}
+
+}  // namespace
+}  // namespace quillfen
