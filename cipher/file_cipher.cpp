@@ -1,4 +1,5 @@
 #include "cipher/file_cipher.h"
+#include "cipher/file_cipher_seam.h"
 
 #include "cipher/aes_cbc.h"
 #include "cipher/file_format.h"
@@ -112,7 +113,7 @@ void check_encrypted_size(std::uint64_t size)
 }
 
 FileOutcome decrypt_stream(platform::InputFile& source, std::string_view password,
-                           const fs::path& output_path)
+                           const fs::path& output_path, KeyDerivation derive_key)
 {
     check_encrypted_size(source.size());
     std::array<std::uint8_t, format::header_size> header{};
@@ -122,7 +123,7 @@ FileOutcome decrypt_stream(platform::InputFile& source, std::string_view passwor
     }
     const auto salt = std::span(header).first<format::salt_size>();
     const auto iv = std::span(header).subspan<format::salt_size, format::iv_size>();
-    const SecureBuffer key = generate_key(password, salt);
+    const SecureBuffer key = derive_key(password, salt);
 
     platform::OutputFile output(output_path);
     AesCbc cipher(AesCbc::Direction::decrypt, key.span(), iv);
@@ -163,40 +164,55 @@ FileOutcome decrypt_stream(platform::InputFile& source, std::string_view passwor
 
 }  // namespace
 
-FileOutcome encrypt_file(const fs::path& file_path, std::string_view password,
-                         const fs::path& output_folder, Dialogs& dialogs)
+namespace {
+
+// What differs between the two directions of one file.
+struct FileRoute {
+    fs::path (*output_name)(const fs::path& file_path);
+    FileOutcome (*stream)(platform::InputFile& source, std::string_view password,
+                          const fs::path& output_path);
+    std::string_view exists_prefix;
+    std::string_view error_prefix;
+};
+
+constexpr FileRoute encryption_route{&encrypted_name, &encrypt_stream, encrypted_exists_prefix,
+                                     encryption_error_prefix};
+constexpr FileRoute decryption_route{&decrypted_name, &decrypt_stream, decrypted_exists_prefix,
+                                     decryption_error_prefix};
+
+// The boundary of one file: every failure inside becomes one box here.
+FileOutcome process_file(const FileRoute& route, const fs::path& file_path,
+                         std::string_view password, const fs::path& output_folder,
+                         Dialogs& dialogs)
 {
     fs::path output_path;
     try {
         platform::InputFile source(file_path);
-        output_path = output_folder / encrypted_name(file_path);
+        output_path = output_folder / route.output_name(file_path);
         if (platform::something_exists_at(output_path)) {
-            return report_exists(dialogs, encrypted_exists_prefix, output_path);
+            return report_exists(dialogs, route.exists_prefix, output_path);
         }
-        return encrypt_stream(source, password, output_path);
+        return route.stream(source, password, output_path);
     } catch (const platform::OutputExists&) {
-        return report_exists(dialogs, encrypted_exists_prefix, output_path);
+        // The name was taken while the file was being written.
+        return report_exists(dialogs, route.exists_prefix, output_path);
     } catch (const std::exception& failure) {
-        return report_failure(dialogs, encryption_error_prefix, failure);
+        return report_failure(dialogs, route.error_prefix, failure);
     }
+}
+
+}  // namespace
+
+FileOutcome encrypt_file(const fs::path& file_path, std::string_view password,
+                         const fs::path& output_folder, Dialogs& dialogs)
+{
+    return process_file(encryption_route, file_path, password, output_folder, dialogs);
 }
 
 FileOutcome decrypt_file(const fs::path& file_path, std::string_view password,
                          const fs::path& output_folder, Dialogs& dialogs)
 {
-    fs::path output_path;
-    try {
-        platform::InputFile source(file_path);
-        output_path = output_folder / decrypted_name(file_path);
-        if (platform::something_exists_at(output_path)) {
-            return report_exists(dialogs, decrypted_exists_prefix, output_path);
-        }
-        return decrypt_stream(source, password, output_path);
-    } catch (const platform::OutputExists&) {
-        return report_exists(dialogs, decrypted_exists_prefix, output_path);
-    } catch (const std::exception& failure) {
-        return report_failure(dialogs, decryption_error_prefix, failure);
-    }
+    return process_file(decryption_route, file_path, password, output_folder, dialogs);
 }
 
 }  // namespace quillfen
