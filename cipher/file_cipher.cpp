@@ -69,10 +69,10 @@ FileOutcome report_failure(Dialogs& dialogs, std::string_view prefix, const std:
 }
 
 FileOutcome encrypt_stream(platform::InputFile& source, std::string_view password,
-                           const fs::path& output_path)
+                           const fs::path& output_path, KeyDerivation derive_key)
 {
     const auto salt = random_16_bytes();
-    const SecureBuffer key = generate_key(password, salt);
+    const SecureBuffer key = derive_key(password, salt);
     const auto iv = random_16_bytes();
 
     platform::OutputFile output(output_path);
@@ -170,7 +170,7 @@ namespace {
 struct FileRoute {
     fs::path (*output_name)(const fs::path& file_path);
     FileOutcome (*stream)(platform::InputFile& source, std::string_view password,
-                          const fs::path& output_path);
+                          const fs::path& output_path, KeyDerivation derive_key);
     std::string_view exists_prefix;
     std::string_view error_prefix;
 };
@@ -183,7 +183,7 @@ constexpr FileRoute decryption_route{&decrypted_name, &decrypt_stream, decrypted
 // The boundary of one file: every failure inside becomes one box here.
 FileOutcome process_file(const FileRoute& route, const fs::path& file_path,
                          std::string_view password, const fs::path& output_folder,
-                         Dialogs& dialogs)
+                         Dialogs& dialogs, KeyDerivation derive_key)
 {
     fs::path output_path;
     try {
@@ -192,7 +192,7 @@ FileOutcome process_file(const FileRoute& route, const fs::path& file_path,
         if (platform::something_exists_at(output_path)) {
             return report_exists(dialogs, route.exists_prefix, output_path);
         }
-        return route.stream(source, password, output_path);
+        return route.stream(source, password, output_path, derive_key);
     } catch (const platform::OutputExists&) {
         // The name was taken while the file was being written.
         return report_exists(dialogs, route.exists_prefix, output_path);
@@ -206,13 +206,22 @@ FileOutcome process_file(const FileRoute& route, const fs::path& file_path,
 FileOutcome encrypt_file(const fs::path& file_path, std::string_view password,
                          const fs::path& output_folder, Dialogs& dialogs)
 {
-    return process_file(encryption_route, file_path, password, output_folder, dialogs);
+    return process_file(encryption_route, file_path, password, output_folder, dialogs,
+                        &generate_key);
 }
 
 FileOutcome decrypt_file(const fs::path& file_path, std::string_view password,
                          const fs::path& output_folder, Dialogs& dialogs)
 {
-    return process_file(decryption_route, file_path, password, output_folder, dialogs);
+    return decrypt_file_with_key_derivation(file_path, password, output_folder, dialogs,
+                                            &generate_key);
+}
+
+FileOutcome decrypt_file_with_key_derivation(const fs::path& file_path, std::string_view password,
+                                             const fs::path& output_folder, Dialogs& dialogs,
+                                             KeyDerivation derive_key)
+{
+    return process_file(decryption_route, file_path, password, output_folder, dialogs, derive_key);
 }
 
 }  // namespace quillfen
