@@ -32,8 +32,8 @@ AesCbc::AesCbc(Direction direction, std::span<const std::uint8_t> key,
         throw_openssl_error("cannot allocate a cipher context");
     }
     const int encrypt = direction == Direction::encrypt ? 1 : 0;
-    if (EVP_CipherInit_ex2(context_->handle.get(), EVP_aes_256_cbc(), key.data(), iv.data(), encrypt,
-                           nullptr) != 1) {
+    if (EVP_CipherInit_ex2(context_->handle.get(), EVP_aes_256_cbc(), key.data(), iv.data(),
+                           encrypt, nullptr) != 1) {
         throw_openssl_error("cannot set up AES-256-CBC");
     }
     EVP_CIPHER_CTX_set_padding(context_->handle.get(), 0);

@@ -14,7 +14,8 @@ public:
     enum class Direction { encrypt, decrypt };
 
     // Throws CipherError unless the key is 32 bytes and the IV 16.
-    AesCbc(Direction direction, std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv);
+    AesCbc(Direction direction, std::span<const std::uint8_t> key,
+           std::span<const std::uint8_t> iv);
     ~AesCbc();
     AesCbc(const AesCbc&) = delete;
     AesCbc& operator=(const AesCbc&) = delete;

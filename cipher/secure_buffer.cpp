@@ -27,7 +27,10 @@ SecureBuffer::SecureBuffer(std::string_view bytes) : SecureBuffer(bytes.size())
     }
 }
 
-SecureBuffer::~SecureBuffer() { release(); }
+SecureBuffer::~SecureBuffer()
+{
+    release();
+}
 
 SecureBuffer::SecureBuffer(SecureBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0))

@@ -30,10 +30,7 @@ public:
 
     std::span<std::uint8_t> span() noexcept { return {data_, size_}; }
     std::span<const std::uint8_t> span() const noexcept { return {data_, size_}; }
-    std::string_view view() const noexcept
-    {
-        return {reinterpret_cast<const char*>(data_), size_};
-    }
+    std::string_view view() const noexcept { return {reinterpret_cast<const char*>(data_), size_}; }
 
 private:
     void release() noexcept;

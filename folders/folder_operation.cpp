@@ -105,12 +105,16 @@ RunCounts run_folder_operation(const FolderOperation& operation, std::string_vie
 
     try {
         BusyScope busy(dialogs);
-        walk_folder_tree(*input_folder, {
-            .entry = [&](const fs::path& entry, EntryKind kind) {
-                handle_entry(operation, entry, kind, password, *output_folder, dialogs, counts);
-            },
-            .unreadable_folder = [&](const fs::path&) { ++counts.unreadable_folders; },
-        });
+        walk_folder_tree(
+            *input_folder,
+            {
+                .entry =
+                    [&](const fs::path& entry, EntryKind kind) {
+                        handle_entry(operation, entry, kind, password, *output_folder, dialogs,
+                                     counts);
+                    },
+                .unreadable_folder = [&](const fs::path&) { ++counts.unreadable_folders; },
+            });
         busy.end();
         if (counts.all_done()) {
             dialogs.information(success_title, operation.success_text);

@@ -9,10 +9,10 @@
 namespace quillfen {
 
 struct RunCounts {
-    std::size_t selected = 0;        // entries, not folders, whose names pass the selection rule
+    std::size_t selected = 0;  // entries, not folders, whose names pass the selection rule
     std::size_t written = 0;
     std::size_t output_existed = 0;
-    std::size_t not_regular = 0;     // FIFOs, sockets, devices: never opened
+    std::size_t not_regular = 0;  // FIFOs, sockets, devices: never opened
     std::size_t failed = 0;
     std::size_t unreadable_folders = 0;
 

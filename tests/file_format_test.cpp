@@ -1,8 +1,8 @@
 // encrypt_file and decrypt_file: the bytes on disk, the round trip, names,
 // existing outputs and malformed encrypted files.
 
-#include "cipher/file_cipher.h"
 #include "cipher/file_format.h"
+#include "cipher/file_cipher.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 
@@ -16,11 +16,11 @@ namespace quillfen {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScriptedDialogs;
-using testing::TempFolder;
 using testing::folder_names;
 using testing::pattern_bytes;
 using testing::read_bytes;
+using testing::ScriptedDialogs;
+using testing::TempFolder;
 using testing::write_bytes;
 using Kind = testing::RecordedBox::Kind;
 
@@ -43,8 +43,8 @@ protected:
 
 TEST_F(FileCipher, RoundTripsEverySizeWithTheFormatsLength)
 {
-    const std::size_t sizes[] = {0, 1, 15, 16, 17, 31, 32, 33, chunk - 1, chunk, chunk + 1,
-                                 2 * chunk + 16, 3 * chunk - 17};
+    const std::size_t sizes[] = {
+        0, 1, 15, 16, 17, 31, 32, 33, chunk - 1, chunk, chunk + 1, 2 * chunk + 16, 3 * chunk - 17};
     for (const std::size_t size : sizes) {
         SCOPED_TRACE("content of " + std::to_string(size) + " bytes");
         const std::string name = "file-" + std::to_string(size) + ".bin";
@@ -84,8 +84,9 @@ TEST_F(FileCipher, EveryEncryptionDrawsItsOwnSaltAndIv)
 
 TEST_F(FileCipher, PasswordsAreUsedAsTypedAndAsUtf8)
 {
-    const std::string passwords[] = {"  blanks around  ", "   ", "p\xC3\xA4sswort \xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87 \xF0\x9F\x94\x91",
-                                     std::string(200, 'x')};
+    const std::string passwords[] = {
+        "  blanks around  ", "   ",
+        "p\xC3\xA4sswort \xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87 \xF0\x9F\x94\x91", std::string(200, 'x')};
     const std::string content = pattern_bytes(100);
     const fs::path file = source("notes.txt", content);
     for (const auto& password : passwords) {
@@ -116,8 +117,8 @@ TEST_F(FileCipher, WrongPasswordsNeverYieldThePlaintext)
     for (int i = 0; i < 20; ++i) {
         TempFolder out;
         ScriptedDialogs wrong_dialogs;
-        const auto outcome =
-            decrypt_file(encrypted / "secret.txt.enc", "wrong-" + std::to_string(i), out.path(), wrong_dialogs);
+        const auto outcome = decrypt_file(encrypted / "secret.txt.enc",
+                                          "wrong-" + std::to_string(i), out.path(), wrong_dialogs);
         if (outcome == FileOutcome::written) {
             // Padding that happens to check out: the rare case the format cannot catch.
             EXPECT_NE(read_bytes(out / "secret.txt"), content);
@@ -126,8 +127,9 @@ TEST_F(FileCipher, WrongPasswordsNeverYieldThePlaintext)
         ++rejected;
         ASSERT_EQ(wrong_dialogs.boxes.size(), 1u);
         EXPECT_EQ(wrong_dialogs.boxes[0],
-                  (testing::RecordedBox{Kind::error, "Error",
-                                        "An error occurred during decryption: wrong password or damaged file"}));
+                  (testing::RecordedBox{
+                      Kind::error, "Error",
+                      "An error occurred during decryption: wrong password or damaged file"}));
         EXPECT_TRUE(folder_names(out.path()).empty()) << "nothing written, not even a temporary";
     }
     EXPECT_GT(rejected, 10);
@@ -155,7 +157,8 @@ TEST_F(FileCipher, MalformedEncryptedFilesFailAndWriteNothing)
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(boxes.boxes[0].kind, Kind::error);
         EXPECT_EQ(boxes.boxes[0].title, "Error");
-        EXPECT_EQ(boxes.boxes[0].text, "An error occurred during decryption: " + std::string(c.description));
+        EXPECT_EQ(boxes.boxes[0].text,
+                  "An error occurred during decryption: " + std::string(c.description));
         EXPECT_TRUE(folder_names(decrypted.path()).empty());
     }
 }
@@ -165,7 +168,8 @@ TEST_F(FileCipher, OnlyTheFinalSuffixIsRemoved)
     const struct {
         std::string encrypted_name;
         std::string decrypted_name;
-    } cases[] = {{"notes.enc.enc", "notes.enc"}, {"a.encrypted.txt.enc", "a.encrypted.txt"},
+    } cases[] = {{"notes.enc.enc", "notes.enc"},
+                 {"a.encrypted.txt.enc", "a.encrypted.txt"},
                  {".hidden.enc", ".hidden"}};
     for (const auto& c : cases) {
         const std::string content = pattern_bytes(64);
@@ -230,15 +234,18 @@ TEST_F(FileCipher, AnOutputFolderThatIsAFileIsAnEncryptionError)
 TEST_F(FileCipher, AnUnreadableSourceIsAnErrorEvenWhenItsOutputExists)
 {
     write_bytes(encrypted / "missing.jpg.enc", "old");
-    EXPECT_EQ(encrypt_file(sources / "missing.jpg", "pw", encrypted.path(), dialogs), FileOutcome::failed);
+    EXPECT_EQ(encrypt_file(sources / "missing.jpg", "pw", encrypted.path(), dialogs),
+              FileOutcome::failed);
     EXPECT_EQ(decrypt_file(sources / "missing.jpg.enc", "pw", decrypted.path(), dialogs),
               FileOutcome::failed);
     ASSERT_EQ(dialogs.boxes.size(), 2u);
     EXPECT_EQ(dialogs.boxes[0].kind, Kind::error);
-    EXPECT_EQ(dialogs.boxes[0].text.rfind("An error occurred during encryption: cannot open ", 0), 0u)
+    EXPECT_EQ(dialogs.boxes[0].text.rfind("An error occurred during encryption: cannot open ", 0),
+              0u)
         << dialogs.boxes[0].text;
     EXPECT_NE(dialogs.boxes[0].text.find((sources / "missing.jpg").string()), std::string::npos);
-    EXPECT_EQ(dialogs.boxes[1].text.rfind("An error occurred during decryption: cannot open ", 0), 0u);
+    EXPECT_EQ(dialogs.boxes[1].text.rfind("An error occurred during decryption: cannot open ", 0),
+              0u);
     EXPECT_EQ(read_bytes(encrypted / "missing.jpg.enc"), "old");
 }
 

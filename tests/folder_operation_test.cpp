@@ -1,7 +1,7 @@
 // The two buttons' runs, driven through scripted folder choosers and boxes.
 
-#include "cipher/file_format.h"
 #include "folders/folder_operation.h"
+#include "cipher/file_format.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 
@@ -15,18 +15,20 @@ namespace quillfen {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::RecordedBox;
-using testing::ScriptedDialogs;
-using testing::TempFolder;
 using testing::folder_names;
 using testing::pattern_bytes;
 using testing::read_bytes;
+using testing::RecordedBox;
+using testing::ScriptedDialogs;
+using testing::TempFolder;
 using testing::write_bytes;
 using Kind = RecordedBox::Kind;
 using Names = std::vector<std::string>;
 
-const RecordedBox encryption_success{Kind::information, "Success", "Encryption completed successfully."};
-const RecordedBox decryption_success{Kind::information, "Success", "Decryption completed successfully."};
+const RecordedBox encryption_success{Kind::information, "Success",
+                                     "Encryption completed successfully."};
+const RecordedBox decryption_success{Kind::information, "Success",
+                                     "Decryption completed successfully."};
 
 class FolderRun : public ::testing::Test {
 protected:
@@ -54,7 +56,8 @@ TEST_F(FolderRun, AnEmptyPasswordStopsBeforeAnyChooser)
         ScriptedDialogs boxes({input.path(), output.path()});
         run_folder_operation(*operation, "", boxes);
         EXPECT_TRUE(boxes.chooser_titles.empty());
-        EXPECT_EQ(boxes.boxes, (std::vector<RecordedBox>{{Kind::error, "Error", "Password is required!"}}));
+        EXPECT_EQ(boxes.boxes,
+                  (std::vector<RecordedBox>{{Kind::error, "Error", "Password is required!"}}));
     }
 }
 
@@ -112,13 +115,14 @@ TEST_F(FolderRun, ANestedTreeEncryptsSideBySideAndDecryptsBack)
     EXPECT_EQ(dialogs.boxes, std::vector<RecordedBox>{encryption_success});
     EXPECT_EQ(counts.selected, 5u);
     EXPECT_EQ(counts.written, 5u);
-    EXPECT_EQ(folder_names(output.path()),
-              (Names{".hidden.enc", "deep.doc.enc", "photo.jpg.enc", "report.ENC.enc", "top.txt.enc"}));
+    EXPECT_EQ(folder_names(output.path()), (Names{".hidden.enc", "deep.doc.enc", "photo.jpg.enc",
+                                                  "report.ENC.enc", "top.txt.enc"}));
 
     TempFolder restored;
     run(folder_decryption, "pw", output.path(), restored.path());
     EXPECT_EQ(dialogs.boxes, std::vector<RecordedBox>{decryption_success});
-    EXPECT_EQ(folder_names(restored.path()), (Names{".hidden", "deep.doc", "photo.jpg", "report.ENC", "top.txt"}));
+    EXPECT_EQ(folder_names(restored.path()),
+              (Names{".hidden", "deep.doc", "photo.jpg", "report.ENC", "top.txt"}));
     EXPECT_EQ(read_bytes(restored / "photo.jpg"), pattern_bytes(20000));
     EXPECT_EQ(read_bytes(restored / "report.ENC"), pattern_bytes(33));
     EXPECT_EQ(read_bytes(input / "done.enc"), "already encrypted") << "sources are never touched";
@@ -180,7 +184,8 @@ TEST_F(FolderRun, FailuresAndUnreadableFoldersAreCountedInTheClosingBox)
     ScriptedDialogs none;
     write_bytes(input / "good.txt", "good");
     encrypt_file(input / "good.txt", "pw", output.path(), none);
-    fs::copy_file(output / "good.txt.enc", sealed / "good.txt.enc", fs::copy_options::overwrite_existing);
+    fs::copy_file(output / "good.txt.enc", sealed / "good.txt.enc",
+                  fs::copy_options::overwrite_existing);
     write_bytes(sealed / "short.enc", "too short");
     write_bytes(sealed / "wrong.enc", pattern_bytes(64));
 
@@ -198,11 +203,11 @@ TEST_F(FolderRun, FailuresAndUnreadableFoldersAreCountedInTheClosingBox)
 
     // An input folder that is gone by the time it is walked cannot be listed.
     run(folder_encryption, "pw", input / "vanished", output.path());
-    EXPECT_EQ(dialogs.boxes, (std::vector<RecordedBox>{
-                                 {Kind::warning, "Completed with problems",
-                                  "Encryption finished, but some files were not encrypted.\n"
-                                  "Encrypted: 0 of 0\n"
-                                  "Folders that could not be read: 1"}}));
+    EXPECT_EQ(dialogs.boxes,
+              (std::vector<RecordedBox>{{Kind::warning, "Completed with problems",
+                                         "Encryption finished, but some files were not encrypted.\n"
+                                         "Encrypted: 0 of 0\n"
+                                         "Folders that could not be read: 1"}}));
 }
 
 TEST_F(FolderRun, BusyOnlyWhileWorking)

@@ -26,18 +26,20 @@ struct Visit {
 Visit walk(const fs::path& root)
 {
     Visit visit;
-    walk_folder_tree(root, {
-        .entry = [&](const fs::path& path, EntryKind) { visit.entries.push_back(path); },
-        .unreadable_folder = [&](const fs::path& path) { visit.unreadable.push_back(path); },
-    });
+    walk_folder_tree(
+        root,
+        {
+            .entry = [&](const fs::path& path, EntryKind) { visit.entries.push_back(path); },
+            .unreadable_folder = [&](const fs::path& path) { visit.unreadable.push_back(path); },
+        });
     return visit;
 }
 
 TEST(FolderWalk, AFoldersOwnFilesComeFirstThenEachSubtreeWhole)
 {
     TempFolder root;
-    const std::vector<fs::path> files = {"r1", "r2", "a/a1", "a/a2", "a/x/ax1", "a/y/ay1",
-                                         "b/b1", "b/x/bx1", "b/x/deeper/bxd1"};
+    const std::vector<fs::path> files = {"r1",      "r2",   "a/a1",    "a/a2",           "a/x/ax1",
+                                         "a/y/ay1", "b/b1", "b/x/bx1", "b/x/deeper/bxd1"};
     for (const auto& file : files) {
         fs::create_directories((root / file).parent_path());
         write_bytes(root / file, "");
@@ -101,7 +103,8 @@ TEST(FolderWalk, LinkedFoldersAreNeitherHandledNorEntered)
         names.push_back(entry.lexically_relative(root.path()));
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<fs::path>{"dangling", "link-to-file", fs::path("real") / "inside"}));
+    EXPECT_EQ(names,
+              (std::vector<fs::path>{"dangling", "link-to-file", fs::path("real") / "inside"}));
 }
 
 TEST(FolderWalk, AMissingRootYieldsNothingAndIsReported)

@@ -16,11 +16,11 @@ namespace quillfen {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::folder_names;
+using testing::pattern_bytes;
 using testing::RecordedBox;
 using testing::ScriptedDialogs;
 using testing::TempFolder;
-using testing::folder_names;
-using testing::pattern_bytes;
 using testing::write_bytes;
 
 class SmallDisk {

@@ -18,10 +18,10 @@ namespace quillfen {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScriptedDialogs;
-using testing::TempFolder;
 using testing::pattern_bytes;
 using testing::read_bytes;
+using testing::ScriptedDialogs;
+using testing::TempFolder;
 using testing::write_bytes;
 
 std::string to_hex(std::string_view bytes)
@@ -57,9 +57,9 @@ std::string run(const std::string& command)
 std::string openssl_key_hex(std::string_view password, std::string_view salt)
 {
     // Passed as hex, so no password text ever meets the shell.
-    std::string key = run("openssl kdf -keylen 32 -kdfopt digest:SHA256 -kdfopt hexpass:" +
-                          to_hex(password) + " -kdfopt hexsalt:" + to_hex(salt) +
-                          " -kdfopt iter:100000 PBKDF2");
+    std::string key =
+        run("openssl kdf -keylen 32 -kdfopt digest:SHA256 -kdfopt hexpass:" + to_hex(password) +
+            " -kdfopt hexsalt:" + to_hex(salt) + " -kdfopt iter:100000 PBKDF2");
     std::string hex;
     for (const char c : key) {
         if (std::isxdigit(static_cast<unsigned char>(c))) {
@@ -69,7 +69,9 @@ std::string openssl_key_hex(std::string_view password, std::string_view salt)
     return hex;
 }
 
-const std::string passwords[] = {"simple", "  blanks  ", "gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x94\x92",
+const std::string passwords[] = {"simple", "  blanks  ",
+                                 "gr\xC3\xBC\xC3\x9F"
+                                 "e \xF0\x9F\x94\x92",
                                  std::string(64, 'p') /* a whole HMAC block */};
 
 TEST(OpensslTool, DecryptsWhatTheProgramWrites)
@@ -83,7 +85,8 @@ TEST(OpensslTool, DecryptsWhatTheProgramWrites)
             const std::string content = pattern_bytes(size);
             write_bytes(folder / "plain", content);
             ScriptedDialogs dialogs;
-            ASSERT_EQ(encrypt_file(folder / "plain", password, folder.path(), dialogs), FileOutcome::written);
+            ASSERT_EQ(encrypt_file(folder / "plain", password, folder.path(), dialogs),
+                      FileOutcome::written);
             const std::string sealed = read_bytes(folder / "plain.enc");
             write_bytes(folder / "ciphertext", sealed.substr(32));
             const std::string key = openssl_key_hex(password, sealed.substr(0, 16));
@@ -105,14 +108,17 @@ TEST(OpensslTool, WritesWhatTheProgramDecrypts)
             TempFolder folder;
             std::string salt(16, '\0');
             std::string iv(16, '\0');
-            for (char& c : salt) c = static_cast<char>(generator());
-            for (char& c : iv) c = static_cast<char>(generator());
+            for (char& c : salt)
+                c = static_cast<char>(generator());
+            for (char& c : iv)
+                c = static_cast<char>(generator());
             const std::string content = pattern_bytes(size, 3);
             write_bytes(folder / "plain", content);
             const std::string key = openssl_key_hex(password, salt);
             run("openssl enc -aes-256-cbc -K " + key + " -iv " + to_hex(iv) + " -in " +
                 (folder / "plain").string() + " -out " + (folder / "ciphertext").string());
-            write_bytes(folder / "made-by-openssl.enc", salt + iv + read_bytes(folder / "ciphertext"));
+            write_bytes(folder / "made-by-openssl.enc",
+                        salt + iv + read_bytes(folder / "ciphertext"));
 
             TempFolder out;
             ScriptedDialogs dialogs;

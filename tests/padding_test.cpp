@@ -42,8 +42,14 @@ TEST(Padding, RemovesOnlyWellFormedPadding)
         const Bytes& data;
         std::optional<std::size_t> expected;
     } cases[] = {
-        {full_block, 0}, {one, 15}, {three, 29}, {Bytes{}, std::nullopt}, {zero, std::nullopt},
-        {seventeen, std::nullopt}, {mismatched, std::nullopt}, {longer_than_data, std::nullopt},
+        {full_block, 0},
+        {one, 15},
+        {three, 29},
+        {Bytes{}, std::nullopt},
+        {zero, std::nullopt},
+        {seventeen, std::nullopt},
+        {mismatched, std::nullopt},
+        {longer_than_data, std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(unpadded_length(c.data), c.expected);

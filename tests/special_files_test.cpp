@@ -15,10 +15,10 @@ namespace quillfen {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::folder_names;
 using testing::RecordedBox;
 using testing::ScriptedDialogs;
 using testing::TempFolder;
-using testing::folder_names;
 using testing::write_bytes;
 
 TEST(SpecialFiles, FifosAreSkippedAndDanglingLinksFail)
@@ -38,12 +38,14 @@ TEST(SpecialFiles, FifosAreSkippedAndDanglingLinksFail)
     EXPECT_EQ(counts.failed, 1u);
     ASSERT_EQ(dialogs.boxes.size(), 2u);
     EXPECT_EQ(dialogs.boxes[0].text, "An error occurred during encryption: cannot open " +
-                                         (input / "dangling").string() + ": No such file or directory");
-    EXPECT_EQ(dialogs.boxes[1], (RecordedBox{RecordedBox::Kind::warning, "Completed with problems",
-                                             "Encryption finished, but some files were not encrypted.\n"
-                                             "Encrypted: 1 of 3\n"
-                                             "Skipped, not a regular file: 1\n"
-                                             "Failed: 1"}));
+                                         (input / "dangling").string() +
+                                         ": No such file or directory");
+    EXPECT_EQ(dialogs.boxes[1],
+              (RecordedBox{RecordedBox::Kind::warning, "Completed with problems",
+                           "Encryption finished, but some files were not encrypted.\n"
+                           "Encrypted: 1 of 3\n"
+                           "Skipped, not a regular file: 1\n"
+                           "Failed: 1"}));
     EXPECT_EQ(folder_names(output.path()), std::vector<std::string>{"plain.txt.enc"});
 }
 
