@@ -36,7 +36,6 @@ public:
     std::vector<std::string> chooser_titles;
     std::vector<RecordedBox> boxes;
     std::vector<bool> busy_changes;
-    bool boxes_shown_while_busy = false;
 
 private:
     void record(RecordedBox::Kind kind, std::string_view title, std::string_view text);

@@ -1,0 +1,81 @@
+#include "window_fixture.h"
+
+#include "window/badge_row.h"
+#include "window/main_window.h"
+
+#include <QLayout>
+#include <QSpacerItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quillfen::testing {
+namespace {
+
+// The first steps of start-up, before the controls can be made. Standard
+// output is captured from here until the window is complete.
+QLabel* set_up_window_and_badge(QWidget& app, const QString& image_path)
+{
+    ::testing::internal::CaptureStdout();
+    set_up_main_window(app);
+    return add_badge_row(&app, image_path);
+}
+
+}  // namespace
+
+MainWindowUnderTest::MainWindowUnderTest(const QString& image_path, Dialogs* dialogs)
+    : badge_label(set_up_window_and_badge(app, image_path)),
+      label(add_heading(&app)),
+      app_instance(&app, dialogs),
+      start_up_output(::testing::internal::GetCapturedStdout())
+{
+    app.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&app));
+}
+
+std::vector<LaidOutRow> laid_out_rows(QWidget& window)
+{
+    std::vector<LaidOutRow> rows;
+    QLayout* layout = window.layout();
+    if (layout == nullptr) {
+        ADD_FAILURE() << "the window has no layout";
+        return rows;
+    }
+    layout->activate();
+    const int count = layout->count();
+    if (count % 3 != 0) {
+        ADD_FAILURE() << "the layout holds " << count << " items, not three per row";
+        return rows;
+    }
+    for (int i = 0; i < count; i += 3) {
+        QSpacerItem* above = layout->itemAt(i)->spacerItem();
+        QWidget* widget = layout->itemAt(i + 1)->widget();
+        QSpacerItem* below = layout->itemAt(i + 2)->spacerItem();
+        if (above == nullptr || widget == nullptr || below == nullptr) {
+            ADD_FAILURE() << "layout items " << i << " to " << i + 2
+                          << " are not padding, row, padding";
+            return rows;
+        }
+        rows.push_back({widget, above->sizeHint().height(), below->sizeHint().height()});
+    }
+    return rows;
+}
+
+void save_picture(const QImage& picture, const std::filesystem::path& path)
+{
+    ASSERT_TRUE(picture.save(to_qstring(path), "PNG")) << path;
+}
+
+QImage solid_picture(QSize size, QColor colour)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    return picture;
+}
+
+QString to_qstring(const std::filesystem::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+}  // namespace quillfen::testing

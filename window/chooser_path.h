@@ -1,0 +1,13 @@
+#pragma once
+// The folder chooser gives its answer as text; the core works on native paths.
+
+#include <QString>
+
+#include <filesystem>
+
+namespace quillfen {
+
+// The native path named by the chooser's text, every character kept.
+std::filesystem::path path_from_chooser_text(const QString& text);
+
+}  // namespace quillfen

@@ -1,0 +1,94 @@
+#include "window/image_encrypt_decrypt_app.h"
+
+#include "cipher/secure_buffer.h"
+#include "folders/folder_operation.h"
+#include "window/main_window.h"
+#include "window/qt_dialogs.h"
+#include "window/row_stack.h"
+#include "window/window_texts.h"
+
+#include <QByteArray>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QWidget>
+
+namespace {
+
+constexpr int label_point_size = 14;
+constexpr int entry_width = 250;
+constexpr int progress_width = 300;
+constexpr int label_padding = 10;
+constexpr int entry_padding = 10;
+constexpr int progress_padding = 20;
+constexpr int button_padding = 10;
+
+quillfen::Dialogs& chosen_dialogs(quillfen::Dialogs* given,
+                                  std::unique_ptr<quillfen::Dialogs>& own, QWidget* root)
+{
+    if (given != nullptr) {
+        return *given;
+    }
+    own = std::make_unique<quillfen::QtDialogs>(root);
+    return *own;
+}
+
+// The entry's text as UTF-8 bytes in a buffer that wipes itself. Qt's own
+// temporary copy of the bytes is wiped here; the entry keeps the text as typed.
+quillfen::SecureBuffer password_of(const QLineEdit* entry)
+{
+    QByteArray utf8 = entry->text().toUtf8();
+    quillfen::SecureBuffer password(std::string_view(utf8.constData(), utf8.size()));
+    quillfen::wipe_memory(utf8.data(), static_cast<std::size_t>(utf8.size()));
+    return password;
+}
+
+}  // namespace
+
+ImageEncryptDecryptApp::ImageEncryptDecryptApp(QWidget* root, quillfen::Dialogs* dialogs)
+    : root(root),
+      password_label(new QLabel(quillfen::texts::password_label.toString(), root)),
+      password_entry(new QLineEdit(root)),
+      progress(new QProgressBar(root)),
+      encrypt_button(new QPushButton(quillfen::texts::encrypt_button.toString(), root)),
+      decrypt_button(new QPushButton(quillfen::texts::decrypt_button.toString(), root)),
+      dialogs_(chosen_dialogs(dialogs, own_dialogs_, root))
+{
+    password_label->setFont(QFont(QStringLiteral("Arial"), label_point_size));
+    quillfen::set_label_colours(password_label, Qt::white, Qt::transparent);
+    quillfen::add_row(root, password_label, label_padding);
+
+    password_entry->setEchoMode(QLineEdit::Password);
+    password_entry->setPlaceholderText(quillfen::texts::password_hint.toString());
+    password_entry->setAccessibleName(quillfen::texts::password_accessible_name.toString());
+    password_entry->setFixedWidth(entry_width);
+    quillfen::add_row(root, password_entry, entry_padding);
+
+    // Shown at its initial state for good: no operation reports progress.
+    progress->setFixedWidth(progress_width);
+    quillfen::add_row(root, progress, progress_padding);
+
+    quillfen::add_row(root, encrypt_button, button_padding);
+    quillfen::add_row(root, decrypt_button, button_padding);
+
+    QObject::connect(encrypt_button, &QPushButton::clicked, encrypt_button,
+                     [this] { encrypt_folder(); });
+    QObject::connect(decrypt_button, &QPushButton::clicked, decrypt_button,
+                     [this] { decrypt_folder(); });
+}
+
+ImageEncryptDecryptApp::~ImageEncryptDecryptApp() = default;
+
+void ImageEncryptDecryptApp::encrypt_folder()
+{
+    quillfen::run_folder_operation(quillfen::folder_encryption, password_of(password_entry).view(),
+                                   dialogs_);
+}
+
+void ImageEncryptDecryptApp::decrypt_folder()
+{
+    quillfen::run_folder_operation(quillfen::folder_decryption, password_of(password_entry).view(),
+                                   dialogs_);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The controls below the heading (rows 3 to 7 of the main window) and the two
+// button handlers. The widgets belong to the window's widget tree; this object
+// only refers to them and must not outlive the window.
+
+#include "dialogs/dialogs.h"
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QWidget;
+
+class ImageEncryptDecryptApp {
+public:
+    // Adds the rows to `root`. Boxes and choosers go through `dialogs`, or,
+    // when it is null, through Qt's own, modal over `root`.
+    explicit ImageEncryptDecryptApp(QWidget* root, quillfen::Dialogs* dialogs = nullptr);
+    ~ImageEncryptDecryptApp();
+    // The buttons call back into this object, so it stays where it was made.
+    ImageEncryptDecryptApp(const ImageEncryptDecryptApp&) = delete;
+    ImageEncryptDecryptApp& operator=(const ImageEncryptDecryptApp&) = delete;
+
+    void encrypt_folder();
+    void decrypt_folder();
+
+    QWidget* root;
+    QLabel* password_label;
+    QLineEdit* password_entry;
+    QProgressBar* progress;
+    QPushButton* encrypt_button;
+    QPushButton* decrypt_button;
+
+private:
+    std::unique_ptr<quillfen::Dialogs> own_dialogs_;
+    quillfen::Dialogs& dialogs_;
+};

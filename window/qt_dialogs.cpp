@@ -1,0 +1,91 @@
+#include "window/qt_dialogs.h"
+
+#include "window/chooser_path.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QString>
+
+namespace quillfen {
+namespace {
+
+// The core's titles and texts are UTF-8.
+QString from_utf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The override cursor is application-wide: left on, a modal dialog would show
+// the busy cursor as if it could not be used. Lifts it for the dialog's
+// lifetime and puts it back afterwards.
+class NormalCursorDuringDialog {
+public:
+    explicit NormalCursorDuringDialog(bool busy) : busy_(busy)
+    {
+        if (busy_) {
+            QApplication::restoreOverrideCursor();
+        }
+    }
+    ~NormalCursorDuringDialog()
+    {
+        if (busy_) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+    }
+    NormalCursorDuringDialog(const NormalCursorDuringDialog&) = delete;
+    NormalCursorDuringDialog& operator=(const NormalCursorDuringDialog&) = delete;
+
+private:
+    bool busy_;
+};
+
+}  // namespace
+
+QtDialogs::QtDialogs(QWidget* window) : window_(window) {}
+
+QtDialogs::~QtDialogs() { set_busy(false); }
+
+std::optional<std::filesystem::path> QtDialogs::choose_folder(std::string_view title)
+{
+    const NormalCursorDuringDialog normal_cursor(busy_);
+    const QString folder = QFileDialog::getExistingDirectory(window_, from_utf8(title));
+    if (folder.isEmpty()) {
+        return std::nullopt;
+    }
+    return path_from_chooser_text(folder);
+}
+
+void QtDialogs::information(std::string_view title, std::string_view text)
+{
+    const NormalCursorDuringDialog normal_cursor(busy_);
+    QMessageBox::information(window_, from_utf8(title), from_utf8(text));
+}
+
+void QtDialogs::warning(std::string_view title, std::string_view text)
+{
+    const NormalCursorDuringDialog normal_cursor(busy_);
+    QMessageBox::warning(window_, from_utf8(title), from_utf8(text));
+}
+
+void QtDialogs::error(std::string_view title, std::string_view text)
+{
+    const NormalCursorDuringDialog normal_cursor(busy_);
+    QMessageBox::critical(window_, from_utf8(title), from_utf8(text));
+}
+
+void QtDialogs::set_busy(bool busy)
+{
+    if (busy == busy_) {
+        return;
+    }
+    busy_ = busy;
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+}  // namespace quillfen
