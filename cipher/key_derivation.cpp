@@ -2,29 +2,36 @@
 
 #include "cipher/file_format.h"
 #include "cipher/openssl_error.h"
-
-#include <openssl/evp.h>
+#include "cipher/pbkdf2_sha256.h"
 
 #include <limits>
 
 namespace quillfen {
+namespace {
+
+constexpr std::string_view input_too_long = "key derivation input too long";
+constexpr std::string_view no_iterations = "key derivation needs at least one iteration";
+
+// The limits OpenSSL's PBKDF2 accepts, kept so that both ways refuse the same.
+constexpr std::size_t largest_input = static_cast<std::size_t>(std::numeric_limits<int>::max());
+
+}  // namespace
 
 SecureBuffer pbkdf2_hmac_sha256(std::string_view password, std::span<const std::uint8_t> salt,
                                 unsigned iterations, std::size_t key_length)
 {
-    if (password.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
-        salt.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
-        iterations > static_cast<unsigned>(std::numeric_limits<int>::max()) ||
-        key_length > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-        throw CipherError("key derivation input too long");
+    if (password.size() > largest_input || salt.size() > largest_input ||
+        iterations > static_cast<unsigned>(largest_input) || key_length > largest_input) {
+        throw CipherError(std::string(input_too_long));
+    }
+    if (iterations == 0) {
+        throw CipherError(std::string(no_iterations));
     }
     SecureBuffer key(key_length);
-    // A zero-length password is passed as "" rather than nullptr: OpenSSL
-    // treats a null password specially.
-    if (PKCS5_PBKDF2_HMAC(password.empty() ? "" : password.data(), static_cast<int>(password.size()),
-                          salt.data(), static_cast<int>(salt.size()), static_cast<int>(iterations),
-                          EVP_sha256(), static_cast<int>(key_length), key.data()) != 1) {
-        throw_openssl_error("key derivation failed");
+    if (pbkdf2_sha256::sha_extensions_usable()) {
+        pbkdf2_sha256::derive_with_sha_extensions(password, salt, iterations, key.span());
+    } else {
+        pbkdf2_sha256::derive_with_openssl(password, salt, iterations, key.span());
     }
     return key;
 }

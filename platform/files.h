@@ -86,4 +86,11 @@ bool something_exists_at(const std::filesystem::path& path);
 std::filesystem::path temporary_name_for(const std::filesystem::path& final_name,
                                          std::string_view tag);
 
+#ifdef _WIN32
+// The form of `path` that the wide Win32 file functions take at any length:
+// unchanged when short, else made absolute and given the prefix \\?\ (or
+// \\?\UNC\ for a share), which lifts the 260-character limit.
+std::wstring win32_path(const std::filesystem::path& path);
+#endif
+
 }  // namespace quillfen::platform

@@ -184,8 +184,8 @@ TEST_F(FolderRun, FailuresAndUnreadableFoldersAreCountedInTheClosingBox)
     ScriptedDialogs none;
     write_bytes(input / "good.txt", "good");
     encrypt_file(input / "good.txt", "pw", output.path(), none);
-    fs::copy_file(output / "good.txt.enc", sealed / "good.txt.enc",
-                  fs::copy_options::overwrite_existing);
+    // Not fs::copy_file: MinGW's ignores overwrite_existing and fails.
+    write_bytes(sealed / "good.txt.enc", read_bytes(output / "good.txt.enc"));
     write_bytes(sealed / "short.enc", "too short");
     write_bytes(sealed / "wrong.enc", pattern_bytes(64));
 

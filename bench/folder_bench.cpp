@@ -1,0 +1,173 @@
+// A folder of many small files through the folder operation, driven by
+// scripted dialogs, against one generate_key per file: what the walk, the
+// reads, the syncs and the publishing add to the key derivation. On the real
+// disk, where the syncs cost what they cost, and on a tmpfs, where they cost
+// nothing. And the same files through the openssl tool, one process per
+// file, as a user would otherwise script it.
+
+#include "bench/benchmarks.h"
+#include "bench/bench_support.h"
+
+#include "cipher/file_format.h"
+#include "cipher/key_derivation.h"
+#include "folders/folder_operation.h"
+#include "support/scripted_dialogs.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace quillfen::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* plain_name = "plain";
+constexpr const char* encrypted_name = "encrypted";
+
+// The small files and their encrypted copies, made on first use.
+class SmallFiles {
+public:
+    SmallFiles(fs::path base, const BenchSettings& settings)
+        : base_(std::move(base)), count_(settings.small_file_count), size_(settings.small_file_bytes)
+    {
+    }
+
+    const fs::path& folder()
+    {
+        if (!folder_) {
+            folder_.emplace(base_, "quillfen-bench-small");
+            const fs::path plain = folder_->path() / plain_name;
+            const fs::path encrypted = folder_->path() / encrypted_name;
+            fs::create_directory(plain);
+            for (std::size_t i = 0; i < count_; ++i) {
+                char name[32];
+                std::snprintf(name, sizeof name, "photo_%05zu.jpg", i);
+                write_fixture_file(plain / name, size_, static_cast<unsigned>(i));
+            }
+            fs::create_directory(encrypted);
+            testing::ScriptedDialogs dialogs({plain, encrypted});
+            const RunCounts counts = run_folder_operation(folder_encryption, password, dialogs);
+            if (!counts.all_done() || counts.written != count_) {
+                throw std::runtime_error("cannot encrypt the small files");
+            }
+            flush_file_systems();
+        }
+        return folder_->path();
+    }
+    fs::path plain() { return folder() / plain_name; }
+    fs::path encrypted() { return folder() / encrypted_name; }
+    std::size_t count() const { return count_; }
+
+private:
+    fs::path base_;
+    std::size_t count_;
+    std::size_t size_;
+    std::optional<ScratchFolder> folder_;
+};
+
+void time_folder_operation(benchmark::State& state, Results& results, std::string_view measure,
+                           SmallFiles& files, const FolderOperation& operation)
+{
+    const fs::path input =
+        operation.selects_encrypted_names ? files.encrypted() : files.plain();
+    for (auto _ : state) {
+        const ScratchFolder output(files.folder(), "out");
+        testing::ScriptedDialogs dialogs({input, output.path()});
+        flush_file_systems();
+        const Stopwatch watch;
+        const RunCounts counts = run_folder_operation(operation, password, dialogs);
+        const double seconds = watch.seconds();
+        state.SetIterationTime(seconds);
+        if (!counts.all_done() || counts.written != files.count()) {
+            state.SkipWithError("the folder operation did not write every file");
+            return;
+        }
+        results.add(measure, seconds);
+    }
+    state.counters["files"] = static_cast<double>(files.count());
+}
+
+void time_keys(benchmark::State& state, Results& results, std::size_t count)
+{
+    for (auto _ : state) {
+        const Stopwatch watch;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            std::array<std::uint8_t, format::salt_size> salt{};
+            std::memcpy(salt.data(), &i, sizeof i);
+            benchmark::DoNotOptimize(generate_key(password, salt).data());
+        }
+        const double seconds = watch.seconds();
+        state.SetIterationTime(seconds);
+        results.add(measure::keys_for_folder, seconds);
+    }
+    state.counters["keys"] = static_cast<double>(count);
+}
+
+void time_openssl_tool(benchmark::State& state, Results& results, SmallFiles& files)
+{
+    for (auto _ : state) {
+        const ScratchFolder output(files.folder(), "openssl");
+        flush_file_systems();
+        const Stopwatch watch;
+        for (const auto& entry : fs::directory_iterator(files.plain())) {
+            const fs::path target = output.path() / (entry.path().filename().string() + ".enc");
+            const int status = run_program({"openssl", "enc", "-aes-256-cbc", "-pbkdf2", "-iter",
+                                            "100000", "-md", "sha256", "-salt", "-in",
+                                            entry.path().string(), "-out", target.string(),
+                                            "-pass", std::string("env:") + password_variable});
+            if (status != 0) {
+                state.SkipWithError("openssl enc failed");
+                return;
+            }
+        }
+        const double seconds = watch.seconds();
+        state.SetIterationTime(seconds);
+        results.add(measure::openssl_tool, seconds);
+    }
+    state.counters["files"] = static_cast<double>(files.count());
+}
+
+template <typename Body>
+void add(std::string_view name, Body body)
+{
+    benchmark::RegisterBenchmark(std::string(name).c_str(), body)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+void register_folder_benchmarks(const BenchSettings& settings, Results& results)
+{
+    ::setenv(password_variable, password, 1);
+    const auto disk = std::make_shared<SmallFiles>(settings.disk_folder, settings);
+    const std::size_t count = settings.small_file_count;
+    add(measure::keys_for_folder,
+        [&results, count](benchmark::State& state) { time_keys(state, results, count); });
+    add(measure::disk_folder_encrypt, [&results, disk](benchmark::State& state) {
+        time_folder_operation(state, results, measure::disk_folder_encrypt, *disk, folder_encryption);
+    });
+    add(measure::disk_folder_decrypt, [&results, disk](benchmark::State& state) {
+        time_folder_operation(state, results, measure::disk_folder_decrypt, *disk, folder_decryption);
+    });
+    if (!settings.ram_folder.empty()) {
+        const auto ram = std::make_shared<SmallFiles>(settings.ram_folder, settings);
+        add(measure::tmpfs_folder_encrypt, [&results, ram](benchmark::State& state) {
+            time_folder_operation(state, results, measure::tmpfs_folder_encrypt, *ram, folder_encryption);
+        });
+        add(measure::tmpfs_folder_decrypt, [&results, ram](benchmark::State& state) {
+            time_folder_operation(state, results, measure::tmpfs_folder_decrypt, *ram, folder_decryption);
+        });
+    }
+    add(measure::openssl_tool,
+        [&results, disk](benchmark::State& state) { time_openssl_tool(state, results, *disk); });
+}
+
+}  // namespace quillfen::bench

@@ -1,0 +1,128 @@
+// Peak resident memory while a large file is encrypted and then decrypted,
+// measured in a child process so that nothing the bench itself holds counts.
+// The kernel's high-water mark (VmHWM) is reset before each operation by
+// writing 5 to /proc/self/clear_refs; the growth is that mark less the
+// resident size the operation started from.
+
+#include "bench/benchmarks.h"
+#include "bench/bench_support.h"
+
+#include "cipher/file_cipher.h"
+#include "support/scripted_dialogs.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+namespace quillfen::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A field of /proc/self/status in KiB, or -1.
+long status_kib(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::stol(line.substr(field.size() + 1));
+        }
+    }
+    return -1;
+}
+
+bool reset_peak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
+struct Growth {
+    double encrypt_mib = -1;
+    double decrypt_mib = -1;
+};
+
+// In the child: both operations, each from a reset mark; exits with 0 only
+// when both wrote their file and the marks could be reset.
+[[noreturn]] void measure_in_child(const fs::path& folder, int report)
+{
+    Growth growth;
+    bool ok = true;
+    const auto run = [&](FileOperation operation, const fs::path& input, const fs::path& output,
+                         double& mib) {
+        testing::ScriptedDialogs dialogs;
+        ok = ok && reset_peak();
+        const long before = status_kib("VmRSS");
+        ok = ok && operation(input, password, output, dialogs) == FileOutcome::written;
+        mib = static_cast<double>(status_kib("VmHWM") - before) / 1024.0;
+    };
+    fs::create_directory(folder / "encrypted");
+    fs::create_directory(folder / "decrypted");
+    run(&encrypt_file, folder / "memory.bin", folder / "encrypted", growth.encrypt_mib);
+    // The tmpfs need not hold the source and both outputs at once.
+    fs::remove(folder / "memory.bin");
+    run(&decrypt_file, folder / "encrypted" / "memory.bin.enc", folder / "decrypted",
+        growth.decrypt_mib);
+    ok = ok && ::write(report, &growth, sizeof growth) == static_cast<ssize_t>(sizeof growth);
+    ::_exit(ok ? 0 : 1);
+}
+
+void time_peak_memory(benchmark::State& state, Results& results, const BenchSettings& settings)
+{
+    const fs::path base = settings.ram_folder.empty() ? settings.disk_folder : settings.ram_folder;
+    for (auto _ : state) {
+        const ScratchFolder folder(base, "quillfen-bench-memory");
+        write_fixture_file(folder.path() / "memory.bin", settings.memory_file_bytes, 2);
+        int pipe_ends[2];
+        if (::pipe(pipe_ends) != 0) {
+            state.SkipWithError("pipe failed");
+            return;
+        }
+        const Stopwatch watch;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipe_ends[0]);
+            measure_in_child(folder.path(), pipe_ends[1]);
+        }
+        ::close(pipe_ends[1]);
+        Growth growth;
+        const bool reported = child > 0 &&
+            ::read(pipe_ends[0], &growth, sizeof growth) == static_cast<ssize_t>(sizeof growth);
+        ::close(pipe_ends[0]);
+        int status = 1;
+        if (child > 0) {
+            ::waitpid(child, &status, 0);
+        }
+        state.SetIterationTime(watch.seconds());
+        if (!reported || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the child could not encrypt, decrypt or measure");
+            return;
+        }
+        results.add(measure::encrypt_growth, growth.encrypt_mib);
+        results.add(measure::decrypt_growth, growth.decrypt_mib);
+        state.counters["encrypt_growth_MiB"] = growth.encrypt_mib;
+        state.counters["decrypt_growth_MiB"] = growth.decrypt_mib;
+    }
+}
+
+}  // namespace
+
+void register_memory_benchmark(const BenchSettings& settings, Results& results)
+{
+    benchmark::RegisterBenchmark(std::string(measure::peak_memory).c_str(),
+                                 [&settings, &results](benchmark::State& state) {
+                                     time_peak_memory(state, results, settings);
+                                 })
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace quillfen::bench

@@ -1,0 +1,156 @@
+#include "bench/results.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace quillfen::bench {
+namespace {
+
+enum class Kind {
+    time_ratio,   // numerator's time over denominator's: lower is better
+    speed_ratio,  // the same bytes, numerator's speed over denominator's: higher is better
+    value,        // the numerator's median itself
+};
+
+struct Row {
+    std::string_view label;
+    Kind kind;
+    std::string_view numerator;
+    std::string_view denominator;
+    char target_sense;  // '<' at most, '>' at least, ' ' for information only
+    double target;
+};
+
+using namespace measure;
+
+const Row rows[] = {
+    {"generate_key / floor", Kind::time_ratio, generate_key, floor, '<', 1.25},
+    {"SHA-extensions way / floor", Kind::time_ratio, sha_extensions_way, floor, ' ', 0},
+    {"OpenSSL-contexts way (the fallback) / floor", Kind::time_ratio, openssl_contexts_way, floor, ' ', 0},
+    {"PKCS5_PBKDF2_HMAC / floor", Kind::time_ratio, pkcs5, floor, ' ', 0},
+    {"OpenSSL-contexts way / PKCS5_PBKDF2_HMAC", Kind::time_ratio, openssl_contexts_way, pkcs5, '<', 1.0},
+    {"tmpfs encrypt_file speed / in-memory EVP encrypt", Kind::speed_ratio, tmpfs_encrypt, evp_encrypt, '>', 0.8},
+    {"tmpfs decrypt_file speed / in-memory EVP decrypt", Kind::speed_ratio, tmpfs_decrypt, evp_decrypt, '>', 0.5},
+    {"disk encrypt_file speed / dd conv=fsync", Kind::speed_ratio, disk_encrypt, disk_dd, '>', 0.8},
+    {"disk decrypt_file speed / dd conv=fsync", Kind::speed_ratio, disk_decrypt, disk_dd, '>', 0.8},
+    {"peak memory growth, encrypt_file (MiB)", Kind::value, encrypt_growth, {}, '<', 16},
+    {"peak memory growth, decrypt_file (MiB)", Kind::value, decrypt_growth, {}, '<', 16},
+    {"disk folder encryption / generate_key per file", Kind::time_ratio, disk_folder_encrypt, keys_for_folder, '<', 1.1},
+    {"disk folder decryption / generate_key per file", Kind::time_ratio, disk_folder_decrypt, keys_for_folder, '<', 1.1},
+    {"tmpfs folder encryption / generate_key per file", Kind::time_ratio, tmpfs_folder_encrypt, keys_for_folder, ' ', 0},
+    {"tmpfs folder decryption / generate_key per file", Kind::time_ratio, tmpfs_folder_decrypt, keys_for_folder, ' ', 0},
+    {"openssl enc per file / disk folder encryption", Kind::time_ratio, openssl_tool, disk_folder_encrypt, ' ', 0},
+};
+
+struct Figure {
+    std::string_view label;
+    std::string_view measure;
+    double scale;
+    const char* unit;
+};
+
+const Figure figures[] = {
+    {"floor: 200,000 dependent compressions", floor, 1e3, "ms"},
+    {"generate_key (100,000 iterations)", generate_key, 1e3, "ms"},
+    {"PKCS5_PBKDF2_HMAC (100,000 iterations)", pkcs5, 1e3, "ms"},
+    {"tmpfs encrypt_file", tmpfs_encrypt, 1e3, "ms"},
+    {"tmpfs decrypt_file", tmpfs_decrypt, 1e3, "ms"},
+    {"in-memory EVP encrypt", evp_encrypt, 1e3, "ms"},
+    {"in-memory EVP decrypt", evp_decrypt, 1e3, "ms"},
+    {"disk encrypt_file", disk_encrypt, 1e3, "ms"},
+    {"disk decrypt_file", disk_decrypt, 1e3, "ms"},
+    {"disk dd conv=fsync", disk_dd, 1e3, "ms"},
+    {"generate_key, once per small file", keys_for_folder, 1, "s"},
+    {"disk folder encryption", disk_folder_encrypt, 1, "s"},
+    {"disk folder decryption", disk_folder_decrypt, 1, "s"},
+    {"tmpfs folder encryption", tmpfs_folder_encrypt, 1, "s"},
+    {"tmpfs folder decryption", tmpfs_folder_decrypt, 1, "s"},
+    {"openssl enc, one process per file", openssl_tool, 1, "s"},
+};
+
+std::optional<double> row_value(const Results& results, const Row& row)
+{
+    const auto numerator = results.median(row.numerator);
+    if (!numerator) {
+        return std::nullopt;
+    }
+    if (row.kind == Kind::value) {
+        return numerator;
+    }
+    const auto denominator = results.median(row.denominator);
+    if (!denominator || *denominator <= 0 || *numerator <= 0) {
+        return std::nullopt;
+    }
+    return row.kind == Kind::time_ratio ? *numerator / *denominator : *denominator / *numerator;
+}
+
+}  // namespace
+
+void Results::add(std::string_view measure, double value)
+{
+    auto found = samples_.find(measure);
+    if (found == samples_.end()) {
+        found = samples_.emplace(std::string(measure), std::vector<double>{}).first;
+    }
+    found->second.push_back(value);
+}
+
+std::optional<double> Results::median(std::string_view measure) const
+{
+    const auto found = samples_.find(measure);
+    if (found == samples_.end() || found->second.empty()) {
+        return std::nullopt;
+    }
+    auto values = found->second;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+std::size_t Results::sample_count(std::string_view measure) const
+{
+    const auto found = samples_.find(measure);
+    return found == samples_.end() ? 0 : found->second.size();
+}
+
+void print_summary(const Results& results, const std::string& setting, std::ostream& out)
+{
+    char line[200];
+    out << "\nQuillfen bench summary (medians of each measure's samples)\n" << setting << "\n\n";
+    std::snprintf(line, sizeof line, "%-52s %10s  %-8s %s\n", "ratio", "measured", "target", "");
+    out << line;
+    for (const Row& row : rows) {
+        const auto value = row_value(results, row);
+        char target[16] = "";
+        if (row.target_sense != ' ') {
+            std::snprintf(target, sizeof target, "%s %.2f", row.target_sense == '<' ? "<=" : ">=",
+                          row.target);
+        }
+        const char* verdict = "";
+        if (value && row.target_sense != ' ') {
+            const bool met = row.target_sense == '<' ? *value <= row.target : *value >= row.target;
+            verdict = met ? "met" : "MISSED";
+        }
+        if (value) {
+            std::snprintf(line, sizeof line, "%-52s %10.3f  %-8s %s\n",
+                          std::string(row.label).c_str(), *value, target, verdict);
+        } else {
+            std::snprintf(line, sizeof line, "%-52s %10s  %-8s\n", std::string(row.label).c_str(),
+                          "not run", target);
+        }
+        out << line;
+    }
+    out << "\n";
+    std::snprintf(line, sizeof line, "%-52s %10s  %s\n", "figure", "median", "samples");
+    out << line;
+    for (const Figure& figure : figures) {
+        if (const auto value = results.median(figure.measure)) {
+            std::snprintf(line, sizeof line, "%-52s %8.3f %-2s %zu\n",
+                          std::string(figure.label).c_str(), *value * figure.scale, figure.unit,
+                          results.sample_count(figure.measure));
+            out << line;
+        }
+    }
+}
+
+}  // namespace quillfen::bench

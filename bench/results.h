@@ -1,0 +1,54 @@
+#pragma once
+// Every sample the benchmarks take, by measure, and the closing table of
+// ratios against the figures each is judged by.
+
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillfen::bench {
+
+// The measures, named as their benchmarks are. Times are in seconds.
+namespace measure {
+inline constexpr std::string_view floor = "kdf/floor_200000_dependent_compressions";
+inline constexpr std::string_view generate_key = "kdf/generate_key";
+inline constexpr std::string_view sha_extensions_way = "kdf/way_sha_extensions";
+inline constexpr std::string_view openssl_contexts_way = "kdf/way_openssl_contexts";
+inline constexpr std::string_view pkcs5 = "kdf/PKCS5_PBKDF2_HMAC";
+
+inline constexpr std::string_view tmpfs_encrypt = "tmpfs/encrypt_file";
+inline constexpr std::string_view tmpfs_decrypt = "tmpfs/decrypt_file";
+inline constexpr std::string_view evp_encrypt = "in_memory/EVP_aes_256_cbc_encrypt";
+inline constexpr std::string_view evp_decrypt = "in_memory/EVP_aes_256_cbc_decrypt";
+inline constexpr std::string_view disk_encrypt = "disk/encrypt_file";
+inline constexpr std::string_view disk_decrypt = "disk/decrypt_file";
+inline constexpr std::string_view disk_dd = "disk/dd_conv_fsync";
+
+inline constexpr std::string_view peak_memory = "memory/peak_rss_growth";
+inline constexpr std::string_view encrypt_growth = "memory/encrypt_peak_growth_mib";
+inline constexpr std::string_view decrypt_growth = "memory/decrypt_peak_growth_mib";
+
+inline constexpr std::string_view keys_for_folder = "folder/generate_key_per_file";
+inline constexpr std::string_view disk_folder_encrypt = "folder/disk/encrypt_folder";
+inline constexpr std::string_view disk_folder_decrypt = "folder/disk/decrypt_folder";
+inline constexpr std::string_view tmpfs_folder_encrypt = "folder/tmpfs/encrypt_folder";
+inline constexpr std::string_view tmpfs_folder_decrypt = "folder/tmpfs/decrypt_folder";
+inline constexpr std::string_view openssl_tool = "folder/disk/openssl_enc_per_file";
+}  // namespace measure
+
+class Results {
+public:
+    void add(std::string_view measure, double value);
+    std::optional<double> median(std::string_view measure) const;
+    std::size_t sample_count(std::string_view measure) const;
+
+private:
+    std::map<std::string, std::vector<double>, std::less<>> samples_;
+};
+
+void print_summary(const Results& results, const std::string& setting, std::ostream& out);
+
+}  // namespace quillfen::bench

@@ -1,0 +1,297 @@
+// Windows side of platform/files.h: the wide-character Win32 file functions,
+// so every path reaches the file system as the UTF-16 it is.
+
+#include "platform/files.h"
+
+#include "platform/display_path.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <limits>
+#include <random>
+#include <system_error>
+
+namespace quillfen::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view cannot_open = "cannot open";
+constexpr std::string_view cannot_read = "cannot read";
+constexpr std::string_view not_regular = "not a regular file:";
+constexpr std::string_view cannot_create_in = "cannot create a file in";
+constexpr std::string_view cannot_write = "cannot write";
+constexpr std::string_view cannot_create = "cannot create";
+constexpr std::string_view cannot_inspect = "cannot inspect";
+// For a code the system has no text for.
+constexpr std::string_view unknown_error_prefix = "system error ";
+
+// Below this length a path goes to Win32 as it is. 248, not MAX_PATH (260):
+// CreateDirectoryW leaves room for an 8.3 file name inside the folder.
+constexpr std::size_t plain_path_limit = 248;
+
+// ERROR_DIRECTORY_NOT_SUPPORTED, which MinGW's headers lack.
+constexpr DWORD error_directory_not_supported = 336;
+
+// Win32 error codes with the system's own text (FormatMessageW), in UTF-8 for
+// the message boxes. The standard library's system_category would give the
+// text in the ANSI code page, which is not UTF-8 and may lose characters.
+class WindowsCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "windows"; }
+
+    std::string message(int code) const override
+    {
+        wchar_t* text = nullptr;
+        // FORMAT_MESSAGE_IGNORE_INSERTS: some texts hold %1 placeholders that
+        // there are no arguments for.
+        const DWORD length = ::FormatMessageW(
+            FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                FORMAT_MESSAGE_IGNORE_INSERTS,
+            nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        std::wstring wide(text ? text : L"", length);
+        ::LocalFree(text);
+        // The texts end in a line break that has no place in a box.
+        while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ')) {
+            wide.pop_back();
+        }
+        if (wide.empty()) {
+            return std::string(unknown_error_prefix) + std::to_string(static_cast<DWORD>(code));
+        }
+        return utf8_from_wide(wide);
+    }
+
+    std::error_condition default_error_condition(int code) const noexcept override
+    {
+        // Lets callers compare with std::errc as they would a system_category code.
+        return std::system_category().default_error_condition(code);
+    }
+
+private:
+    static std::string utf8_from_wide(const std::wstring& wide)
+    {
+        const int wide_length = static_cast<int>(wide.size());
+        const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, nullptr, 0,
+                                               nullptr, nullptr);
+        std::string out(static_cast<std::size_t>(std::max(size, 0)), '\0');
+        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, out.data(), size, nullptr,
+                              nullptr);
+        return out;
+    }
+};
+
+const std::error_category& windows_category()
+{
+    static const WindowsCategory category;
+    return category;
+}
+
+[[noreturn]] void throw_windows_error(DWORD error, std::string_view doing, const fs::path& path)
+{
+    throw std::system_error(static_cast<int>(error), windows_category(),
+                            std::string(doing) + " " + display_path(path));
+}
+
+bool is_exists_error(DWORD error)
+{
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
+// ReadFile and WriteFile take a 32-bit count.
+DWORD clamp_to_dword(std::size_t count)
+{
+    return static_cast<DWORD>(std::min<std::size_t>(count, std::numeric_limits<DWORD>::max()));
+}
+
+bool starts_with(const std::wstring& text, std::wstring_view prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+std::wstring win32_path(const fs::path& path)
+{
+    const std::wstring& native = path.native();
+    // Already in a form the Win32 layer passes through, or short enough for it.
+    if (starts_with(native, LR"(\\?\)") || starts_with(native, LR"(\\.\)") ||
+        starts_with(native, LR"(\??\)") || native.size() < plain_path_limit) {
+        return native;
+    }
+    // The \\?\ form takes the path literally: it must be absolute with "."
+    // and ".." resolved and only backslashes, which GetFullPathNameW does.
+    std::wstring full(native.size() + MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetFullPathNameW(native.c_str(), static_cast<DWORD>(full.size()),
+                                                full.data(), nullptr);
+        if (length == 0) {
+            return native;
+        }
+        if (length < full.size()) {
+            full.resize(length);
+            break;
+        }
+        full.resize(length);
+    }
+    if (starts_with(full, LR"(\\?\)") || starts_with(full, LR"(\\.\)")) {
+        return full;
+    }
+    if (starts_with(full, LR"(\\)")) {
+        return LR"(\\?\UNC\)" + full.substr(2);
+    }
+    return LR"(\\?\)" + full;
+}
+
+InputFile::InputFile(const fs::path& path) : path_(path)
+{
+    // Sharing everything, as POSIX does: another program may have the file
+    // open, even for writing. FILE_FLAG_BACKUP_SEMANTICS lets a folder open,
+    // so that it is refused below as what it is rather than "access denied".
+    handle_ = ::CreateFileW(win32_path(path).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS,
+                            nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) {
+        throw_windows_error(::GetLastError(), cannot_open, path);
+    }
+    // Pipes and character devices (a name like NUL or CON) can block or
+    // never end: only disk files are read.
+    if (::GetFileType(handle_) != FILE_TYPE_DISK) {
+        ::CloseHandle(handle_);
+        throw_windows_error(ERROR_NOT_SUPPORTED, not_regular, path);
+    }
+    FILE_STANDARD_INFO info{};
+    if (!::GetFileInformationByHandleEx(handle_, FileStandardInfo, &info, sizeof info)) {
+        const DWORD error = ::GetLastError();
+        ::CloseHandle(handle_);
+        throw_windows_error(error, cannot_read, path);
+    }
+    if (info.Directory) {
+        ::CloseHandle(handle_);
+        throw_windows_error(error_directory_not_supported, not_regular, path);
+    }
+    size_ = static_cast<std::uint64_t>(info.EndOfFile.QuadPart);
+}
+
+InputFile::~InputFile() { ::CloseHandle(handle_); }
+
+std::size_t InputFile::read_full(std::span<std::uint8_t> buffer)
+{
+    std::size_t total = 0;
+    while (total < buffer.size()) {
+        DWORD got = 0;
+        if (!::ReadFile(handle_, buffer.data() + total, clamp_to_dword(buffer.size() - total), &got,
+                        nullptr)) {
+            throw_windows_error(::GetLastError(), cannot_read, path_);
+        }
+        if (got == 0) {
+            break;
+        }
+        total += got;
+    }
+    return total;
+}
+
+OutputFile::OutputFile(const fs::path& final_path)
+    : final_path_(final_path), handle_(INVALID_HANDLE_VALUE)
+{
+    std::random_device entropy;
+    constexpr std::string_view alphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string tag(6, ' ');
+        for (char& c : tag) {
+            c = alphabet[entropy() % alphabet.size()];
+        }
+        temporary_path_ = final_path.parent_path() / temporary_name_for(final_path.filename(), tag);
+        // CREATE_NEW fails if anything has the name: the file is ours alone.
+        handle_ = ::CreateFileW(win32_path(temporary_path_).c_str(), GENERIC_WRITE, 0, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle_ != INVALID_HANDLE_VALUE) {
+            open_ = true;
+            return;
+        }
+        const DWORD error = ::GetLastError();
+        if (!is_exists_error(error)) {
+            throw_windows_error(error, cannot_create_in, final_path.parent_path());
+        }
+    }
+    throw_windows_error(ERROR_FILE_EXISTS, cannot_create_in, final_path.parent_path());
+}
+
+OutputFile::~OutputFile()
+{
+    if (!published_) {
+        discard();
+    }
+}
+
+void OutputFile::discard() noexcept
+{
+    if (open_) {
+        ::CloseHandle(handle_);
+        open_ = false;
+    }
+    ::DeleteFileW(win32_path(temporary_path_).c_str());
+}
+
+void OutputFile::write_all(std::span<const std::uint8_t> bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD put = 0;
+        if (!::WriteFile(handle_, bytes.data() + done, clamp_to_dword(bytes.size() - done), &put,
+                         nullptr)) {
+            throw_windows_error(::GetLastError(), cannot_write, final_path_);
+        }
+        done += put;
+    }
+}
+
+void OutputFile::publish()
+{
+    if (!::FlushFileBuffers(handle_)) {
+        throw_windows_error(::GetLastError(), cannot_write, final_path_);
+    }
+    const BOOL closed = ::CloseHandle(handle_);
+    open_ = false;
+    if (!closed) {
+        throw_windows_error(::GetLastError(), cannot_write, final_path_);
+    }
+    // Without MOVEFILE_REPLACE_EXISTING the move fails if anything has the
+    // final name, a file differing only in case included: nothing is ever
+    // replaced. MOVEFILE_WRITE_THROUGH returns only once the new name is on
+    // disk, as syncing the folder does on POSIX.
+    if (!::MoveFileExW(win32_path(temporary_path_).c_str(), win32_path(final_path_).c_str(),
+                       MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = ::GetLastError();
+        if (is_exists_error(error)) {
+            throw OutputExists(display_path(final_path_));
+        }
+        throw_windows_error(error, cannot_create, final_path_);
+    }
+    published_ = true;
+}
+
+bool something_exists_at(const fs::path& path)
+{
+    // GetFileAttributesW does not follow a symbolic link or junction, so one
+    // that leads nowhere still counts as being there.
+    if (::GetFileAttributesW(win32_path(path).c_str()) != INVALID_FILE_ATTRIBUTES) {
+        return true;
+    }
+    const DWORD error = ::GetLastError();
+    // Anything else (access denied, say) must not be taken for a free name.
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        return false;
+    }
+    throw_windows_error(error, cannot_inspect, path);
+}
+
+}  // namespace quillfen::platform

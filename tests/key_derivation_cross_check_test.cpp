@@ -1,0 +1,170 @@
+// Each way of computing PBKDF2-HMAC-SHA256 held, directly, to published
+// vectors and to OpenSSL's PKCS5_PBKDF2_HMAC over a generated table that
+// crosses the lengths where SHA-256 and HMAC change behaviour.
+
+#include "cipher/key_derivation.h"
+#include "cipher/openssl_error.h"
+#include "cipher/pbkdf2_sha256.h"
+
+#include <openssl/evp.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quillfen {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Derive = void (*)(std::string_view, std::span<const std::uint8_t>, unsigned,
+                        std::span<std::uint8_t>);
+
+Bytes from_hex(std::string_view hex)
+{
+    Bytes bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes.push_back(
+            static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    }
+    return bytes;
+}
+
+Bytes bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+Bytes openssl_pbkdf2(std::string_view password, const Bytes& salt, unsigned iterations,
+                     std::size_t length)
+{
+    Bytes key(length);
+    const int done = PKCS5_PBKDF2_HMAC(password.empty() ? "" : password.data(),
+                                       static_cast<int>(password.size()), salt.data(),
+                                       static_cast<int>(salt.size()), static_cast<int>(iterations),
+                                       EVP_sha256(), static_cast<int>(length), key.data());
+    EXPECT_EQ(done, 1);
+    return key;
+}
+
+struct Way {
+    const char* name;
+    Derive derive;
+    bool usable;
+};
+
+const Way ways[] = {
+    {"ShaExtensions", &pbkdf2_sha256::derive_with_sha_extensions,
+     pbkdf2_sha256::sha_extensions_usable()},
+    {"OpenSslContexts", &pbkdf2_sha256::derive_with_openssl, true},
+};
+
+class EachWay : public ::testing::TestWithParam<Way> {
+protected:
+    void SetUp() override
+    {
+        if (!GetParam().usable) {
+            GTEST_SKIP() << "this processor has no SHA extensions";
+        }
+    }
+
+    Bytes derive(std::string_view password, const Bytes& salt, unsigned iterations,
+                 std::size_t length) const
+    {
+        // Poisoned, so that a way that leaves bytes unwritten cannot pass.
+        Bytes key(length, 0xA5);
+        GetParam().derive(password, salt, iterations, key);
+        return key;
+    }
+};
+
+struct Vector {
+    std::string password;
+    std::string salt;
+    unsigned iterations;
+    std::string expected_hex;
+};
+
+// The widely published "password"/"salt" PBKDF2-HMAC-SHA256 set, its
+// embedded-NUL case, and RFC 7914 section 11 (64 bytes: two output blocks).
+const Vector published_vectors[] = {
+    {"password", "salt", 1, "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
+    {"password", "salt", 2, "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"},
+    {"password", "salt", 4096, "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"},
+    {"passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096,
+     "348c89dbcbd32b2f32d814b8116e84cf2b17347ebc1800181c4e2a1fb8dd53e1c635518c7dac47e9"},
+    {std::string("pass\0word", 9), std::string("sa\0lt", 5), 4096,
+     "89b69d0516f829893c696226650a8687"},
+    {"passwd", "salt", 1,
+     "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
+     "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783"},
+    {"Password", "NaCl", 80000,
+     "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"
+     "a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d"},
+};
+
+TEST_P(EachWay, GivesThePublishedVectors)
+{
+    for (const auto& v : published_vectors) {
+        const Bytes expected = from_hex(v.expected_hex);
+        EXPECT_EQ(derive(v.password, bytes_of(v.salt), v.iterations, expected.size()), expected)
+            << "password \"" << v.password << "\", " << v.iterations << " iterations";
+    }
+}
+
+// Passwords of every length from 0 to 130 bytes: the 64-byte HMAC block
+// boundary, where a longer key is hashed first, and beyond it a second
+// SHA-256 block of that hash. Mixed ASCII and multi-byte UTF-8 text.
+std::string password_of_length(std::size_t length, std::size_t seed)
+{
+    static const std::string pieces[] = {"a", "Z", "7", " ", "ü", "ß", "ключ", "密码", "🔑", "\t"};
+    std::string password;
+    for (std::size_t i = 0; password.size() < length; ++i) {
+        password += pieces[(seed + i * 7) % std::size(pieces)];
+    }
+    password.resize(length);
+    return password;
+}
+
+// Salts across SHA-256's padding edges once the 4-byte block index follows:
+// 51 + 4 bytes still leave room for the length, 52 + 4 do not, 60 + 4 fill a
+// block, and the longest spans more than one.
+const std::size_t salt_lengths[] = {0, 1, 16, 51, 52, 60, 64, 100};
+const std::size_t key_lengths[] = {32, 1, 31, 33, 64, 65};
+
+TEST_P(EachWay, AgreesWithOpenSslOnAGeneratedTable)
+{
+    std::size_t cases = 0;
+    for (std::size_t password_length = 0; password_length <= 130; ++password_length) {
+        for (const std::size_t salt_length : salt_lengths) {
+            Bytes salt(salt_length);
+            for (std::size_t i = 0; i < salt_length; ++i) {
+                salt[i] = static_cast<std::uint8_t>(i * 31 + password_length);
+            }
+            const std::string password = password_of_length(password_length, salt_length);
+            const unsigned iterations = 1 + static_cast<unsigned>(cases % 5);
+            const std::size_t key_length = key_lengths[cases % std::size(key_lengths)];
+            ASSERT_EQ(derive(password, salt, iterations, key_length),
+                      openssl_pbkdf2(password, salt, iterations, key_length))
+                << "password of " << password_length << " bytes, salt of " << salt_length
+                << " bytes, " << iterations << " iterations, " << key_length << "-byte key";
+            ++cases;
+        }
+    }
+}
+
+TEST_P(EachWay, AgreesWithOpenSslAtTheFormatsIterationCount)
+{
+    const Bytes salt = from_hex("00112233445566778899aabbccddeeff");
+    EXPECT_EQ(derive("Grüße, ключ 🔑", salt, 100'000, 32),
+              openssl_pbkdf2("Grüße, ключ 🔑", salt, 100'000, 32));
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyDerivation, EachWay, ::testing::ValuesIn(ways),
+                         [](const ::testing::TestParamInfo<Way>& info) { return info.param.name; });
+
+TEST(KeyDerivation, RefusesZeroIterationsAndGivesAnEmptyKeyForLengthZero)
+{
+    EXPECT_THROW(pbkdf2_hmac_sha256("password", bytes_of("salt"), 0, 32), CipherError);
+    EXPECT_TRUE(pbkdf2_hmac_sha256("password", bytes_of("salt"), 1, 0).empty());
+}
+
+}  // namespace
+}  // namespace quillfen
