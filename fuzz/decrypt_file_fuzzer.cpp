@@ -18,7 +18,9 @@
 
 #include <openssl/evp.h>
 
+#include <signal.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +75,25 @@ struct Workspace {
     fs::path output;
 };
 
+constexpr std::string_view workspace_prefix = "quillfen-fuzz-";
+
+// libFuzzer ends with _Exit, so no run removes its own workspace: each run
+// removes those of runs that are gone (scripts/fuzz removes the last one).
+void remove_workspaces_of_ended_runs(const fs::path& base)
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(base, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(workspace_prefix)) {
+            continue;
+        }
+        const int pid = std::atoi(name.c_str() + workspace_prefix.size());
+        if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH) {
+            fs::remove_all(entry.path(), error);
+        }
+    }
+}
+
 Workspace& workspace()
 {
     static Workspace space = [] {
@@ -81,16 +102,13 @@ Workspace& workspace()
         const fs::path base = fs::is_directory("/dev/shm") && ::access("/dev/shm", W_OK) == 0
                                   ? fs::path("/dev/shm")
                                   : fs::temp_directory_path();
+        remove_workspaces_of_ended_runs(base);
         Workspace made;
-        made.root = base / ("quillfen-fuzz-" + std::to_string(::getpid()));
+        made.root = base / (std::string(workspace_prefix) + std::to_string(::getpid()));
         made.input = made.root / "sample.enc";
         made.output_folder = made.root / "out";
         made.output = made.output_folder / "sample";
         fs::create_directories(made.output_folder);
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(workspace().root, ignored);
-        });
         return made;
     }();
     return space;
