@@ -4,14 +4,18 @@
 //                  [--memory_file_mib=N] [--small_files=N] [--small_file_kib=N]
 //                  [Google Benchmark flags]
 
-#include "bench/benchmarks.h"
 #include "bench/bench_settings.h"
+#include "bench/benchmarks.h"
 #include "bench/results.h"
+
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
 #include <exception>
 #include <iostream>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -19,6 +23,11 @@ namespace {
 // that a broken benchmark fails the run.
 class FailureNoticingReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, so that logs stay plain text.
+    FailureNoticingReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular)
+    {
+    }
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
@@ -31,6 +40,33 @@ public:
     bool failed = false;
 };
 
+// Google Benchmark flags this bench runs with unless told otherwise: the
+// repetitions of different benchmarks shuffled among each other, short
+// repetitions, and only their aggregates on the console.
+const char* const default_flags[] = {
+    "--benchmark_enable_random_interleaving=true",
+    "--benchmark_min_time=0.1",
+    "--benchmark_display_aggregates_only=true",
+};
+
+std::vector<char*> with_default_flags(int argc, char** argv)
+{
+    std::vector<char*> arguments(argv, argv + argc);
+    for (const char* flag : default_flags) {
+        const std::string_view name =
+            std::string_view(flag).substr(0, std::string_view(flag).find('='));
+        bool given = false;
+        for (int i = 1; i < argc; ++i) {
+            given = given || std::string_view(argv[i]).substr(0, name.size()) == name;
+        }
+        if (!given) {
+            arguments.push_back(const_cast<char*>(flag));
+        }
+    }
+    arguments.push_back(nullptr);
+    return arguments;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -38,8 +74,10 @@ int main(int argc, char** argv)
     using namespace quillfen::bench;
     try {
         const BenchSettings settings = take_settings(argc, argv);
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        std::vector<char*> arguments = with_default_flags(argc, argv);
+        int count = static_cast<int>(arguments.size()) - 1;
+        benchmark::Initialize(&count, arguments.data());
+        if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) {
             return 2;
         }
         Results results;

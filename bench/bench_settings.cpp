@@ -72,7 +72,8 @@ BenchSettings take_settings(int& argc, char** argv)
     }
     argc = kept;
     if (!settings.ram_folder.empty() && !is_on_tmpfs(settings.ram_folder)) {
-        throw std::invalid_argument("--ram_folder is not on a tmpfs: " + settings.ram_folder.string());
+        throw std::invalid_argument("--ram_folder is not on a tmpfs: " +
+                                    settings.ram_folder.string());
     }
     return settings;
 }
@@ -83,8 +84,8 @@ std::string describe(const BenchSettings& settings)
     text << "tmpfs folder: "
          << (settings.ram_folder.empty() ? "(none)" : settings.ram_folder.string())
          << "; disk folder: " << settings.disk_folder.string()
-         << (is_on_tmpfs(settings.disk_folder) ? " (a tmpfs, not a disk)" : "")
-         << "; large file " << (settings.large_file_bytes >> 20) << " MiB; memory file "
+         << (is_on_tmpfs(settings.disk_folder) ? " (a tmpfs, not a disk)" : "") << "; large file "
+         << (settings.large_file_bytes >> 20) << " MiB; memory file "
          << (settings.memory_file_bytes >> 20) << " MiB; " << settings.small_file_count
          << " small files of " << settings.small_file_bytes << " bytes";
     return text.str();

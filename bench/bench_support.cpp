@@ -50,15 +50,16 @@ void write_fixture_file(const fs::path& path, std::uint64_t size, unsigned seed)
             state ^= state << 17;
             word = state;
         }
-        const std::size_t bytes = left < chunk.size() * 8 ? static_cast<std::size_t>(left)
-                                                           : chunk.size() * 8;
+        const std::size_t bytes =
+            left < chunk.size() * 8 ? static_cast<std::size_t>(left) : chunk.size() * 8;
         const char* data = reinterpret_cast<const char*>(chunk.data());
         for (std::size_t done = 0; done < bytes;) {
             const ssize_t put = ::write(fd, data + done, bytes - done);
             if (put < 0) {
                 const int error = errno;
                 ::close(fd);
-                throw std::system_error(error, std::generic_category(), "cannot write " + path.string());
+                throw std::system_error(error, std::generic_category(),
+                                        "cannot write " + path.string());
             }
             done += static_cast<std::size_t>(put);
         }
@@ -82,12 +83,16 @@ int run_program(const std::vector<std::string>& arguments)
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
         if (errno != EINTR) {
-            throw std::system_error(errno, std::generic_category(), "cannot wait for " + arguments[0]);
+            throw std::system_error(errno, std::generic_category(),
+                                    "cannot wait for " + arguments[0]);
         }
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void flush_file_systems() { ::sync(); }
+void flush_file_systems()
+{
+    ::sync();
+}
 
 }  // namespace quillfen::bench

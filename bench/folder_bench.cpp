@@ -5,8 +5,8 @@
 // nothing. And the same files through the openssl tool, one process per
 // file, as a user would otherwise script it.
 
-#include "bench/benchmarks.h"
 #include "bench/bench_support.h"
+#include "bench/benchmarks.h"
 
 #include "cipher/file_format.h"
 #include "cipher/key_derivation.h"
@@ -34,7 +34,9 @@ constexpr const char* encrypted_name = "encrypted";
 class SmallFiles {
 public:
     SmallFiles(fs::path base, const BenchSettings& settings)
-        : base_(std::move(base)), count_(settings.small_file_count), size_(settings.small_file_bytes)
+        : base_(std::move(base)),
+          count_(settings.small_file_count),
+          size_(settings.small_file_bytes)
     {
     }
 
@@ -71,14 +73,34 @@ private:
     std::optional<ScratchFolder> folder_;
 };
 
-void time_folder_operation(benchmark::State& state, Results& results, std::string_view measure,
+// generate_key as many times as there are files: the cost the folder
+// operation is held to.
+double time_keys(Results& results, std::size_t count)
+{
+    const Stopwatch watch;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::array<std::uint8_t, format::salt_size> salt{};
+        std::memcpy(salt.data(), &i, sizeof i);
+        benchmark::DoNotOptimize(generate_key(password, salt).data());
+    }
+    const double seconds = watch.seconds();
+    results.add(measure::keys_for_folder, seconds);
+    return seconds;
+}
+
+struct FolderMeasures {
+    std::string_view time;
+    std::string_view over_keys;
+};
+
+void time_folder_operation(benchmark::State& state, Results& results, FolderMeasures measures,
                            SmallFiles& files, const FolderOperation& operation)
 {
-    const fs::path input =
-        operation.selects_encrypted_names ? files.encrypted() : files.plain();
+    const fs::path input = operation.selects_encrypted_names ? files.encrypted() : files.plain();
     for (auto _ : state) {
         const ScratchFolder output(files.folder(), "out");
         testing::ScriptedDialogs dialogs({input, output.path()});
+        const double keys_seconds = time_keys(results, files.count());
         flush_file_systems();
         const Stopwatch watch;
         const RunCounts counts = run_folder_operation(operation, password, dialogs);
@@ -88,25 +110,11 @@ void time_folder_operation(benchmark::State& state, Results& results, std::strin
             state.SkipWithError("the folder operation did not write every file");
             return;
         }
-        results.add(measure, seconds);
+        results.add(measures.time, seconds);
+        results.add(measures.over_keys, seconds / keys_seconds);
+        state.counters["over_keys"] = seconds / keys_seconds;
     }
     state.counters["files"] = static_cast<double>(files.count());
-}
-
-void time_keys(benchmark::State& state, Results& results, std::size_t count)
-{
-    for (auto _ : state) {
-        const Stopwatch watch;
-        for (std::uint64_t i = 0; i < count; ++i) {
-            std::array<std::uint8_t, format::salt_size> salt{};
-            std::memcpy(salt.data(), &i, sizeof i);
-            benchmark::DoNotOptimize(generate_key(password, salt).data());
-        }
-        const double seconds = watch.seconds();
-        state.SetIterationTime(seconds);
-        results.add(measure::keys_for_folder, seconds);
-    }
-    state.counters["keys"] = static_cast<double>(count);
 }
 
 void time_openssl_tool(benchmark::State& state, Results& results, SmallFiles& files)
@@ -117,10 +125,10 @@ void time_openssl_tool(benchmark::State& state, Results& results, SmallFiles& fi
         const Stopwatch watch;
         for (const auto& entry : fs::directory_iterator(files.plain())) {
             const fs::path target = output.path() / (entry.path().filename().string() + ".enc");
-            const int status = run_program({"openssl", "enc", "-aes-256-cbc", "-pbkdf2", "-iter",
-                                            "100000", "-md", "sha256", "-salt", "-in",
-                                            entry.path().string(), "-out", target.string(),
-                                            "-pass", std::string("env:") + password_variable});
+            const int status =
+                run_program({"openssl", "enc", "-aes-256-cbc", "-pbkdf2", "-iter", "100000", "-md",
+                             "sha256", "-salt", "-in", entry.path().string(), "-out",
+                             target.string(), "-pass", std::string("env:") + password_variable});
             if (status != 0) {
                 state.SkipWithError("openssl enc failed");
                 return;
@@ -139,6 +147,7 @@ void add(std::string_view name, Body body)
     benchmark::RegisterBenchmark(std::string(name).c_str(), body)
         ->UseManualTime()
         ->Iterations(1)
+        ->Repetitions(1)
         ->Unit(benchmark::kMillisecond);
 }
 
@@ -148,22 +157,29 @@ void register_folder_benchmarks(const BenchSettings& settings, Results& results)
 {
     ::setenv(password_variable, password, 1);
     const auto disk = std::make_shared<SmallFiles>(settings.disk_folder, settings);
-    const std::size_t count = settings.small_file_count;
-    add(measure::keys_for_folder,
-        [&results, count](benchmark::State& state) { time_keys(state, results, count); });
     add(measure::disk_folder_encrypt, [&results, disk](benchmark::State& state) {
-        time_folder_operation(state, results, measure::disk_folder_encrypt, *disk, folder_encryption);
+        time_folder_operation(state, results,
+                              {measure::disk_folder_encrypt, measure::disk_folder_encrypt_ratio},
+                              *disk, folder_encryption);
     });
     add(measure::disk_folder_decrypt, [&results, disk](benchmark::State& state) {
-        time_folder_operation(state, results, measure::disk_folder_decrypt, *disk, folder_decryption);
+        time_folder_operation(state, results,
+                              {measure::disk_folder_decrypt, measure::disk_folder_decrypt_ratio},
+                              *disk, folder_decryption);
     });
     if (!settings.ram_folder.empty()) {
         const auto ram = std::make_shared<SmallFiles>(settings.ram_folder, settings);
         add(measure::tmpfs_folder_encrypt, [&results, ram](benchmark::State& state) {
-            time_folder_operation(state, results, measure::tmpfs_folder_encrypt, *ram, folder_encryption);
+            time_folder_operation(
+                state, results,
+                {measure::tmpfs_folder_encrypt, measure::tmpfs_folder_encrypt_ratio}, *ram,
+                folder_encryption);
         });
         add(measure::tmpfs_folder_decrypt, [&results, ram](benchmark::State& state) {
-            time_folder_operation(state, results, measure::tmpfs_folder_decrypt, *ram, folder_decryption);
+            time_folder_operation(
+                state, results,
+                {measure::tmpfs_folder_decrypt, measure::tmpfs_folder_decrypt_ratio}, *ram,
+                folder_decryption);
         });
     }
     add(measure::openssl_tool,

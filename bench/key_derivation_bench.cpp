@@ -1,8 +1,8 @@
 // One key at the format's 100,000 iterations, every way there is, against
 // the floor of 200,000 dependent SHA-256 compressions.
 
-#include "bench/benchmarks.h"
 #include "bench/bench_support.h"
+#include "bench/benchmarks.h"
 #include "bench/sha256_floor.h"
 
 #include "cipher/file_format.h"
@@ -46,6 +46,10 @@ void timed(benchmark::State& state, Results& results, std::string_view measure,
     }
 }
 
+// Many short repetitions, which random interleaving spreads among those of
+// the other ways, so that all are measured under the same conditions.
+constexpr int repetitions = 10;
+
 void add(std::string_view measure, Results& results, std::function<void(std::uint64_t)> work)
 {
     benchmark::RegisterBenchmark(std::string(measure).c_str(),
@@ -53,6 +57,7 @@ void add(std::string_view measure, Results& results, std::function<void(std::uin
                                      timed(state, results, measure, work);
                                  })
         ->UseManualTime()
+        ->Repetitions(repetitions)
         ->Unit(benchmark::kMillisecond);
 }
 
@@ -77,7 +82,8 @@ void register_key_derivation_benchmarks(Results& results)
         add(measure::sha_extensions_way, results, [](std::uint64_t n) {
             const auto salt = salt_number(n);
             std::array<std::uint8_t, format::key_size> key{};
-            pbkdf2_sha256::derive_with_sha_extensions(password, salt, format::pbkdf2_iterations, key);
+            pbkdf2_sha256::derive_with_sha_extensions(password, salt, format::pbkdf2_iterations,
+                                                      key);
             benchmark::DoNotOptimize(key.data());
         });
     }
@@ -93,8 +99,9 @@ void register_key_derivation_benchmarks(Results& results)
         const auto salt = salt_number(n);
         std::array<std::uint8_t, format::key_size> key{};
         PKCS5_PBKDF2_HMAC(password, static_cast<int>(std::strlen(password)), salt.data(),
-                          static_cast<int>(salt.size()), static_cast<int>(format::pbkdf2_iterations),
-                          EVP_sha256(), static_cast<int>(key.size()), key.data());
+                          static_cast<int>(salt.size()),
+                          static_cast<int>(format::pbkdf2_iterations), EVP_sha256(),
+                          static_cast<int>(key.size()), key.data());
         benchmark::DoNotOptimize(key.data());
     });
 }

@@ -2,10 +2,11 @@
 // AES-256-CBC on the same bytes in memory, and on the real disk against the
 // disk's own write-and-sync speed (dd conv=fsync) for the same size.
 
-#include "bench/benchmarks.h"
 #include "bench/bench_support.h"
+#include "bench/benchmarks.h"
 
 #include "cipher/file_cipher.h"
+#include "platform/files.h"
 #include "support/scripted_dialogs.h"
 
 #include <openssl/evp.h>
@@ -22,6 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Each sample is one repetition, so that with random interleaving the
+// samples of one measure are spread over the run like those it is compared to.
 constexpr int samples = 3;
 constexpr const char* source_name = "large.bin";
 constexpr const char* encrypted_name = "large.bin.enc";
@@ -39,7 +42,8 @@ public:
             write_fixture_file(source, size_, 1);
             testing::ScriptedDialogs dialogs;
             if (encrypt_file(source, password, folder_->path(), dialogs) != FileOutcome::written) {
-                throw std::runtime_error("cannot encrypt the large file: " + dialogs.boxes.at(0).text);
+                throw std::runtime_error("cannot encrypt the large file: " +
+                                         dialogs.boxes.at(0).text);
             }
             flush_file_systems();
         }
@@ -68,7 +72,8 @@ void time_file_operation(benchmark::State& state, Results& results, std::string_
         const double seconds = watch.seconds();
         state.SetIterationTime(seconds);
         if (outcome != FileOutcome::written) {
-            state.SkipWithError(dialogs.boxes.empty() ? "not written" : dialogs.boxes[0].text.c_str());
+            state.SkipWithError(dialogs.boxes.empty() ? "not written"
+                                                      : dialogs.boxes[0].text.c_str());
             return;
         }
         results.add(measure, seconds);
@@ -98,12 +103,37 @@ void time_in_memory_cipher(benchmark::State& state, Results& results, std::strin
         for (std::size_t done = 0; done < bytes.size(); done += piece) {
             const int length = static_cast<int>(std::min(piece, bytes.size() - done) / 16 * 16);
             int written = 0;
-            EVP_CipherUpdate(context.get(), bytes.data() + done, &written, bytes.data() + done, length);
+            EVP_CipherUpdate(context.get(), bytes.data() + done, &written, bytes.data() + done,
+                             length);
         }
         const double seconds = watch.seconds();
         benchmark::DoNotOptimize(bytes.data());
         state.SetIterationTime(seconds);
         results.add(measure, seconds);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * files.size()));
+}
+
+// What encrypt_file does to the bytes besides enciphering them: read in
+// chunks of the same size, written to a temporary file, synced, published.
+void time_input_output(benchmark::State& state, Results& results, LargeFiles& files)
+{
+    constexpr std::size_t chunk = std::size_t{1} << 20;
+    std::vector<std::uint8_t> buffer(chunk);
+    for (auto _ : state) {
+        const ScratchFolder output(files.folder(), "io");
+        flush_file_systems();
+        const Stopwatch watch;
+        platform::InputFile input(files.source());
+        platform::OutputFile copy(output.path() / source_name);
+        for (std::size_t read = chunk; read == chunk;) {
+            read = input.read_full(buffer);
+            copy.write_all(std::span(buffer).first(read));
+        }
+        copy.publish();
+        const double seconds = watch.seconds();
+        state.SetIterationTime(seconds);
+        results.add(measure::tmpfs_input_output, seconds);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * files.size()));
 }
@@ -115,8 +145,9 @@ void time_dd(benchmark::State& state, Results& results, LargeFiles& files)
         const ScratchFolder output(files.folder(), "dd");
         flush_file_systems();
         const Stopwatch watch;
-        const int status = run_program({"dd", "if=/dev/zero", "of=" + (output.path() / "dd.out").string(),
-                                        "bs=1M", "count=" + count, "conv=fsync", "status=none"});
+        const int status =
+            run_program({"dd", "if=/dev/zero", "of=" + (output.path() / "dd.out").string(), "bs=1M",
+                         "count=" + count, "conv=fsync", "status=none"});
         const double seconds = watch.seconds();
         state.SetIterationTime(seconds);
         if (status != 0) {
@@ -133,7 +164,8 @@ void add(std::string_view name, Body body)
 {
     benchmark::RegisterBenchmark(std::string(name).c_str(), body)
         ->UseManualTime()
-        ->Iterations(samples)
+        ->Iterations(1)
+        ->Repetitions(samples)
         ->Unit(benchmark::kMillisecond);
 }
 
@@ -142,7 +174,8 @@ void add(std::string_view name, Body body)
 void register_large_file_benchmarks(const BenchSettings& settings, Results& results)
 {
     if (!settings.ram_folder.empty()) {
-        const auto ram = std::make_shared<LargeFiles>(settings.ram_folder, settings.large_file_bytes);
+        const auto ram =
+            std::make_shared<LargeFiles>(settings.ram_folder, settings.large_file_bytes);
         add(measure::evp_encrypt, [&results, ram](benchmark::State& state) {
             time_in_memory_cipher(state, results, measure::evp_encrypt, *ram, true);
         });
@@ -155,9 +188,12 @@ void register_large_file_benchmarks(const BenchSettings& settings, Results& resu
         add(measure::tmpfs_decrypt, [&results, ram](benchmark::State& state) {
             time_file_operation(state, results, measure::tmpfs_decrypt, *ram, &decrypt_file, true);
         });
+        add(measure::tmpfs_input_output,
+            [&results, ram](benchmark::State& state) { time_input_output(state, results, *ram); });
     }
     const auto disk = std::make_shared<LargeFiles>(settings.disk_folder, settings.large_file_bytes);
-    add(measure::disk_dd, [&results, disk](benchmark::State& state) { time_dd(state, results, *disk); });
+    add(measure::disk_dd,
+        [&results, disk](benchmark::State& state) { time_dd(state, results, *disk); });
     add(measure::disk_encrypt, [&results, disk](benchmark::State& state) {
         time_file_operation(state, results, measure::disk_encrypt, *disk, &encrypt_file, false);
     });

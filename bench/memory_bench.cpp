@@ -1,11 +1,11 @@
 // Peak resident memory while a large file is encrypted and then decrypted,
 // measured in a child process so that nothing the bench itself holds counts.
 // The kernel's high-water mark (VmHWM) is reset before each operation by
-// writing 5 to /proc/self/clear_refs; the growth is that mark less the
-// resident size the operation started from.
+// writing 5 to /proc/self/clear_refs; each growth is that mark less the
+// resident size the child had before either operation.
 
-#include "bench/benchmarks.h"
 #include "bench/bench_support.h"
+#include "bench/benchmarks.h"
 
 #include "cipher/file_cipher.h"
 #include "support/scripted_dialogs.h"
@@ -55,11 +55,11 @@ struct Growth {
 {
     Growth growth;
     bool ok = true;
+    const long before = status_kib("VmRSS");
     const auto run = [&](FileOperation operation, const fs::path& input, const fs::path& output,
                          double& mib) {
         testing::ScriptedDialogs dialogs;
         ok = ok && reset_peak();
-        const long before = status_kib("VmRSS");
         ok = ok && operation(input, password, output, dialogs) == FileOutcome::written;
         mib = static_cast<double>(status_kib("VmHWM") - before) / 1024.0;
     };
@@ -93,8 +93,8 @@ void time_peak_memory(benchmark::State& state, Results& results, const BenchSett
         }
         ::close(pipe_ends[1]);
         Growth growth;
-        const bool reported = child > 0 &&
-            ::read(pipe_ends[0], &growth, sizeof growth) == static_cast<ssize_t>(sizeof growth);
+        const bool reported = child > 0 && ::read(pipe_ends[0], &growth, sizeof growth) ==
+                                               static_cast<ssize_t>(sizeof growth);
         ::close(pipe_ends[0]);
         int status = 1;
         if (child > 0) {
@@ -122,6 +122,7 @@ void register_memory_benchmark(const BenchSettings& settings, Results& results)
                                  })
         ->UseManualTime()
         ->Iterations(1)
+        ->Repetitions(1)
         ->Unit(benchmark::kMillisecond);
 }
 

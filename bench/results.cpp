@@ -12,6 +12,13 @@ enum class Kind {
     value,        // the numerator's median itself
 };
 
+// How a second denominator joins the first.
+enum class Join {
+    none,
+    sum,     // work done one after the other: the sum of both times
+    slower,  // a pipeline that can go no faster than its slower stage
+};
+
 struct Row {
     std::string_view label;
     Kind kind;
@@ -19,10 +26,14 @@ struct Row {
     std::string_view denominator;
     char target_sense;  // '<' at most, '>' at least, ' ' for information only
     double target;
+    Join join = Join::none;
+    std::string_view second_denominator = {};
 };
 
 using namespace measure;
 
+// One row per line reads as a table; clang-format would break it up.
+// clang-format off
 const Row rows[] = {
     {"generate_key / floor", Kind::time_ratio, generate_key, floor, '<', 1.25},
     {"SHA-extensions way / floor", Kind::time_ratio, sha_extensions_way, floor, ' ', 0},
@@ -31,16 +42,21 @@ const Row rows[] = {
     {"OpenSSL-contexts way / PKCS5_PBKDF2_HMAC", Kind::time_ratio, openssl_contexts_way, pkcs5, '<', 1.0},
     {"tmpfs encrypt_file speed / in-memory EVP encrypt", Kind::speed_ratio, tmpfs_encrypt, evp_encrypt, '>', 0.8},
     {"tmpfs decrypt_file speed / in-memory EVP decrypt", Kind::speed_ratio, tmpfs_decrypt, evp_decrypt, '>', 0.5},
+    {"  the same / (EVP encrypt + file I/O without cipher)", Kind::speed_ratio, tmpfs_encrypt, evp_encrypt, ' ', 0, Join::sum, tmpfs_input_output},
+    {"  the same / (EVP decrypt + file I/O without cipher)", Kind::speed_ratio, tmpfs_decrypt, evp_decrypt, ' ', 0, Join::sum, tmpfs_input_output},
     {"disk encrypt_file speed / dd conv=fsync", Kind::speed_ratio, disk_encrypt, disk_dd, '>', 0.8},
     {"disk decrypt_file speed / dd conv=fsync", Kind::speed_ratio, disk_decrypt, disk_dd, '>', 0.8},
+    {"  the same / the slower of dd and EVP encrypt", Kind::speed_ratio, disk_encrypt, disk_dd, ' ', 0, Join::slower, evp_encrypt},
+    {"  the same / the slower of dd and EVP decrypt", Kind::speed_ratio, disk_decrypt, disk_dd, ' ', 0, Join::slower, evp_decrypt},
     {"peak memory growth, encrypt_file (MiB)", Kind::value, encrypt_growth, {}, '<', 16},
     {"peak memory growth, decrypt_file (MiB)", Kind::value, decrypt_growth, {}, '<', 16},
-    {"disk folder encryption / generate_key per file", Kind::time_ratio, disk_folder_encrypt, keys_for_folder, '<', 1.1},
-    {"disk folder decryption / generate_key per file", Kind::time_ratio, disk_folder_decrypt, keys_for_folder, '<', 1.1},
-    {"tmpfs folder encryption / generate_key per file", Kind::time_ratio, tmpfs_folder_encrypt, keys_for_folder, ' ', 0},
-    {"tmpfs folder decryption / generate_key per file", Kind::time_ratio, tmpfs_folder_decrypt, keys_for_folder, ' ', 0},
+    {"disk folder encryption / generate_key per file", Kind::value, disk_folder_encrypt_ratio, {}, '<', 1.1},
+    {"disk folder decryption / generate_key per file", Kind::value, disk_folder_decrypt_ratio, {}, '<', 1.1},
+    {"tmpfs folder encryption / generate_key per file", Kind::value, tmpfs_folder_encrypt_ratio, {}, ' ', 0},
+    {"tmpfs folder decryption / generate_key per file", Kind::value, tmpfs_folder_decrypt_ratio, {}, ' ', 0},
     {"openssl enc per file / disk folder encryption", Kind::time_ratio, openssl_tool, disk_folder_encrypt, ' ', 0},
 };
+// clang-format on
 
 struct Figure {
     std::string_view label;
@@ -60,6 +76,7 @@ const Figure figures[] = {
     {"disk encrypt_file", disk_encrypt, 1e3, "ms"},
     {"disk decrypt_file", disk_decrypt, 1e3, "ms"},
     {"disk dd conv=fsync", disk_dd, 1e3, "ms"},
+    {"tmpfs file I/O without cipher", tmpfs_input_output, 1e3, "ms"},
     {"generate_key, once per small file", keys_for_folder, 1, "s"},
     {"disk folder encryption", disk_folder_encrypt, 1, "s"},
     {"disk folder decryption", disk_folder_decrypt, 1, "s"},
@@ -77,7 +94,15 @@ std::optional<double> row_value(const Results& results, const Row& row)
     if (row.kind == Kind::value) {
         return numerator;
     }
-    const auto denominator = results.median(row.denominator);
+    auto denominator = results.median(row.denominator);
+    if (row.join != Join::none) {
+        const auto second = results.median(row.second_denominator);
+        if (!denominator || !second) {
+            return std::nullopt;
+        }
+        denominator =
+            row.join == Join::sum ? *denominator + *second : std::max(*denominator, *second);
+    }
     if (!denominator || *denominator <= 0 || *numerator <= 0) {
         return std::nullopt;
     }
@@ -117,14 +142,14 @@ void print_summary(const Results& results, const std::string& setting, std::ostr
 {
     char line[200];
     out << "\nQuillfen bench summary (medians of each measure's samples)\n" << setting << "\n\n";
-    std::snprintf(line, sizeof line, "%-52s %10s  %-8s %s\n", "ratio", "measured", "target", "");
+    std::snprintf(line, sizeof line, "%-56s %10s  %-8s %s\n", "ratio", "measured", "target", "");
     out << line;
     for (const Row& row : rows) {
         const auto value = row_value(results, row);
         char target[16] = "";
         if (row.target_sense != ' ') {
-            std::snprintf(target, sizeof target, "%s %.2f", row.target_sense == '<' ? "<=" : ">=",
-                          row.target);
+            std::snprintf(target, sizeof target, "%s %.2f",
+                          row.target_sense == '<' ? "<=" : ">=", row.target);
         }
         const char* verdict = "";
         if (value && row.target_sense != ' ') {
@@ -132,20 +157,20 @@ void print_summary(const Results& results, const std::string& setting, std::ostr
             verdict = met ? "met" : "MISSED";
         }
         if (value) {
-            std::snprintf(line, sizeof line, "%-52s %10.3f  %-8s %s\n",
+            std::snprintf(line, sizeof line, "%-56s %10.3f  %-8s %s\n",
                           std::string(row.label).c_str(), *value, target, verdict);
         } else {
-            std::snprintf(line, sizeof line, "%-52s %10s  %-8s\n", std::string(row.label).c_str(),
+            std::snprintf(line, sizeof line, "%-56s %10s  %-8s\n", std::string(row.label).c_str(),
                           "not run", target);
         }
         out << line;
     }
     out << "\n";
-    std::snprintf(line, sizeof line, "%-52s %10s  %s\n", "figure", "median", "samples");
+    std::snprintf(line, sizeof line, "%-56s %10s  %s\n", "figure", "median", "samples");
     out << line;
     for (const Figure& figure : figures) {
         if (const auto value = results.median(figure.measure)) {
-            std::snprintf(line, sizeof line, "%-52s %8.3f %-2s %zu\n",
+            std::snprintf(line, sizeof line, "%-56s %8.3f %-2s %zu\n",
                           std::string(figure.label).c_str(), *value * figure.scale, figure.unit,
                           results.sample_count(figure.measure));
             out << line;

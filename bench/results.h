@@ -26,16 +26,28 @@ inline constexpr std::string_view evp_decrypt = "in_memory/EVP_aes_256_cbc_decry
 inline constexpr std::string_view disk_encrypt = "disk/encrypt_file";
 inline constexpr std::string_view disk_decrypt = "disk/decrypt_file";
 inline constexpr std::string_view disk_dd = "disk/dd_conv_fsync";
+inline constexpr std::string_view tmpfs_input_output = "tmpfs/read_write_publish_without_cipher";
 
 inline constexpr std::string_view peak_memory = "memory/peak_rss_growth";
 inline constexpr std::string_view encrypt_growth = "memory/encrypt_peak_growth_mib";
 inline constexpr std::string_view decrypt_growth = "memory/decrypt_peak_growth_mib";
 
+// Each folder run is paired with as many generate_key calls timed just
+// before it, and the pair's ratio is a sample of its own ("...:over_keys"),
+// so that a machine whose speed drifts does not skew the comparison.
 inline constexpr std::string_view keys_for_folder = "folder/generate_key_per_file";
 inline constexpr std::string_view disk_folder_encrypt = "folder/disk/encrypt_folder";
 inline constexpr std::string_view disk_folder_decrypt = "folder/disk/decrypt_folder";
 inline constexpr std::string_view tmpfs_folder_encrypt = "folder/tmpfs/encrypt_folder";
 inline constexpr std::string_view tmpfs_folder_decrypt = "folder/tmpfs/decrypt_folder";
+inline constexpr std::string_view disk_folder_encrypt_ratio =
+    "folder/disk/encrypt_folder:over_keys";
+inline constexpr std::string_view disk_folder_decrypt_ratio =
+    "folder/disk/decrypt_folder:over_keys";
+inline constexpr std::string_view tmpfs_folder_encrypt_ratio =
+    "folder/tmpfs/encrypt_folder:over_keys";
+inline constexpr std::string_view tmpfs_folder_decrypt_ratio =
+    "folder/tmpfs/decrypt_folder:over_keys";
 inline constexpr std::string_view openssl_tool = "folder/disk/openssl_enc_per_file";
 }  // namespace measure
 

@@ -33,9 +33,10 @@ alignas(16) constexpr std::uint32_t k[64] = {
 
 // One block of message bytes, read afresh by every compression.
 alignas(16) constexpr std::uint8_t block[64] = {
-    'q', 'u', 'i', 'l', 'l', 'f', 'e', 'n', ' ', 'f', 'l', 'o', 'o', 'r', 0x80, 0, 0, 0, 0, 0, 0, 0,
-    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,    0, 0, 0, 0, 0, 0, 0,
-    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,    0, 0, 0, 0, 0x70,
+    'q', 'u', 'i', 'l', 'l', 'f', 'e', 'n', ' ', 'f', 'l', 'o', 'o', 'r', 0x80, 0,
+    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,    0,
+    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,    0,
+    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,    0x70,
 };
 
 FLOOR_STEP void two_double_rounds(__m128i& abef, __m128i& cdgh, __m128i words, int group)
@@ -48,8 +49,8 @@ FLOOR_STEP void two_double_rounds(__m128i& abef, __m128i& cdgh, __m128i words, i
 
 FLOOR_STEP __m128i schedule(__m128i a, __m128i b, __m128i c, __m128i d)
 {
-    return _mm_sha256msg2_epu32(
-        _mm_add_epi32(_mm_sha256msg1_epu32(a, b), _mm_alignr_epi8(d, c, 4)), d);
+    return _mm_sha256msg2_epu32(_mm_add_epi32(_mm_sha256msg1_epu32(a, b), _mm_alignr_epi8(d, c, 4)),
+                                d);
 }
 
 FLOOR_CODE std::uint32_t chain(unsigned compressions) noexcept
@@ -58,10 +59,9 @@ FLOOR_CODE std::uint32_t chain(unsigned compressions) noexcept
     // Any starting state serves; these are SHA-256's own, in ABEF/CDGH order.
     __m128i abef = _mm_set_epi32(0x6a09e667, static_cast<int>(0xbb67ae85u), 0x510e527f,
                                  static_cast<int>(0x9b05688cu));
-    __m128i cdgh = _mm_set_epi32(0x3c6ef372, static_cast<int>(0xa54ff53au), 0x1f83d9ab,
-                                 0x5be0cd19);
+    __m128i cdgh = _mm_set_epi32(0x3c6ef372, static_cast<int>(0xa54ff53au), 0x1f83d9ab, 0x5be0cd19);
     for (; compressions != 0; --compressions) {
-        const __m128i*const words = reinterpret_cast<const __m128i*>(block);
+        const __m128i* const words = reinterpret_cast<const __m128i*>(block);
         __m128i w0 = _mm_shuffle_epi8(_mm_load_si128(words), big_endian);
         __m128i w1 = _mm_shuffle_epi8(_mm_load_si128(words + 1), big_endian);
         __m128i w2 = _mm_shuffle_epi8(_mm_load_si128(words + 2), big_endian);
@@ -90,15 +90,27 @@ FLOOR_CODE std::uint32_t chain(unsigned compressions) noexcept
 
 }  // namespace
 
-bool sha256_floor_available() noexcept { return cpu_has_sha_extensions(); }
+bool sha256_floor_available() noexcept
+{
+    return cpu_has_sha_extensions();
+}
 
-std::uint32_t sha256_floor_chain(unsigned compressions) noexcept { return chain(compressions); }
+std::uint32_t sha256_floor_chain(unsigned compressions) noexcept
+{
+    return chain(compressions);
+}
 
 #else
 
-bool sha256_floor_available() noexcept { return false; }
+bool sha256_floor_available() noexcept
+{
+    return false;
+}
 
-std::uint32_t sha256_floor_chain(unsigned) noexcept { return 0; }
+std::uint32_t sha256_floor_chain(unsigned) noexcept
+{
+    return 0;
+}
 
 #endif
 

@@ -35,9 +35,9 @@ CpuidRegisters cpuid(unsigned leaf, unsigned subleaf)
 }
 
 // Bit positions from the processor vendors' CPUID tables.
-constexpr unsigned ssse3_bit = 1u << 9;    // leaf 1, ECX
-constexpr unsigned sse41_bit = 1u << 19;   // leaf 1, ECX
-constexpr unsigned sha_bit = 1u << 29;     // leaf 7 subleaf 0, EBX
+constexpr unsigned ssse3_bit = 1u << 9;   // leaf 1, ECX
+constexpr unsigned sse41_bit = 1u << 19;  // leaf 1, ECX
+constexpr unsigned sha_bit = 1u << 29;    // leaf 7 subleaf 0, EBX
 
 bool detect_sha_extensions() noexcept
 {
@@ -47,8 +47,7 @@ bool detect_sha_extensions() noexcept
     }
     const unsigned features = cpuid(1, 0).ecx;
     const unsigned extended = cpuid(7, 0).ebx;
-    return (features & ssse3_bit) != 0 && (features & sse41_bit) != 0 &&
-           (extended & sha_bit) != 0;
+    return (features & ssse3_bit) != 0 && (features & sse41_bit) != 0 && (extended & sha_bit) != 0;
 }
 
 }  // namespace
@@ -60,7 +59,10 @@ bool cpu_has_sha_extensions() noexcept
     return available;
 }
 #else
-bool cpu_has_sha_extensions() noexcept { return false; }
+bool cpu_has_sha_extensions() noexcept
+{
+    return false;
+}
 #endif
 
 }  // namespace quillfen

@@ -65,8 +65,8 @@ public:
         : inner_(new_context()), outer_(new_context()), work_(new_context())
     {
         SecureBuffer key_block(block_bytes);
-        const auto password_bytes = std::span(
-            reinterpret_cast<const std::uint8_t*>(password.data()), password.size());
+        const auto password_bytes =
+            std::span(reinterpret_cast<const std::uint8_t*>(password.data()), password.size());
         if (password_bytes.size() > block_bytes) {
             // HMAC keys longer than a block are replaced by their hash.
             Digest hashed;

@@ -86,11 +86,13 @@ public:
         const std::uint64_t bits = total_ * 8;
         pending_[pending_size_++] = 0x80;
         if (pending_size_ > block_bytes - 8) {
-            std::fill(pending_.begin() + static_cast<std::ptrdiff_t>(pending_size_), pending_.end(), 0);
+            std::fill(pending_.begin() + static_cast<std::ptrdiff_t>(pending_size_), pending_.end(),
+                      0);
             sha256_shani::compress(state_, pending_.data(), 1);
             pending_size_ = 0;
         }
-        std::fill(pending_.begin() + static_cast<std::ptrdiff_t>(pending_size_), pending_.end() - 8, 0);
+        std::fill(pending_.begin() + static_cast<std::ptrdiff_t>(pending_size_), pending_.end() - 8,
+                  0);
         for (std::size_t i = 0; i < 8; ++i) {
             pending_[block_bytes - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
         }
@@ -114,8 +116,8 @@ struct KeyedStates {
     explicit KeyedStates(std::string_view password)
     {
         std::array<std::uint8_t, block_bytes> key_block{};
-        const auto password_bytes = std::span(
-            reinterpret_cast<const std::uint8_t*>(password.data()), password.size());
+        const auto password_bytes =
+            std::span(reinterpret_cast<const std::uint8_t*>(password.data()), password.size());
         if (password_bytes.size() > block_bytes) {
             // HMAC keys longer than a block are replaced by their hash.
             State hashed;
@@ -171,7 +173,10 @@ void first_mac(const KeyedStates& keyed, std::span<const std::uint8_t> salt, std
 
 }  // namespace
 
-bool sha_extensions_usable() noexcept { return cpu_has_sha_extensions(); }
+bool sha_extensions_usable() noexcept
+{
+    return cpu_has_sha_extensions();
+}
 
 void derive_with_sha_extensions(std::string_view password, std::span<const std::uint8_t> salt,
                                 unsigned iterations, std::span<std::uint8_t> key)
@@ -197,7 +202,10 @@ void derive_with_sha_extensions(std::string_view password, std::span<const std::
 
 namespace quillfen::pbkdf2_sha256 {
 
-bool sha_extensions_usable() noexcept { return false; }
+bool sha_extensions_usable() noexcept
+{
+    return false;
+}
 
 // Builds without the SHA-extensions code give the same bytes another way.
 void derive_with_sha_extensions(std::string_view password, std::span<const std::uint8_t> salt,

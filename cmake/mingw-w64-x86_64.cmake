@@ -30,8 +30,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # On Linux, test executables (and GoogleTest's discovery of their tests) run
-# under the 64-bit Wine loader, which Debian keeps off PATH.
-if(CMAKE_HOST_UNIX)
+# under the 64-bit Wine loader, which Debian keeps off PATH, unless the
+# command line names an emulator of its own.
+if(CMAKE_HOST_UNIX AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
   find_program(QUILLFEN_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
   find_program(QUILLFEN_WINE64 NAMES wine64)
   if(QUILLFEN_WINE64)

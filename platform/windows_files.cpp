@@ -59,7 +59,8 @@ public:
         std::wstring wide(text ? text : L"", length);
         ::LocalFree(text);
         // The texts end in a line break that has no place in a box.
-        while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ')) {
+        while (!wide.empty() &&
+               (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ')) {
             wide.pop_back();
         }
         if (wide.empty()) {
@@ -180,7 +181,10 @@ InputFile::InputFile(const fs::path& path) : path_(path)
     size_ = static_cast<std::uint64_t>(info.EndOfFile.QuadPart);
 }
 
-InputFile::~InputFile() { ::CloseHandle(handle_); }
+InputFile::~InputFile()
+{
+    ::CloseHandle(handle_);
+}
 
 std::size_t InputFile::read_full(std::span<std::uint8_t> buffer)
 {

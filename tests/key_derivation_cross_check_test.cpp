@@ -30,7 +30,10 @@ Bytes from_hex(std::string_view hex)
     return bytes;
 }
 
-Bytes bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+Bytes bytes_of(std::string_view text)
+{
+    return {text.begin(), text.end()};
+}
 
 Bytes openssl_pbkdf2(std::string_view password, const Bytes& salt, unsigned iterations,
                      std::size_t length)
@@ -49,6 +52,11 @@ struct Way {
     Derive derive;
     bool usable;
 };
+
+void PrintTo(const Way& way, std::ostream* out)
+{
+    *out << way.name;
+}
 
 const Way ways[] = {
     {"ShaExtensions", &pbkdf2_sha256::derive_with_sha_extensions,

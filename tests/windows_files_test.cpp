@@ -41,7 +41,10 @@ std::span<const std::uint8_t> bytes_of(std::string_view text)
 }
 
 // Whole-file reads and writes that work at any path length.
-std::string read_at(const fs::path& path) { return testing::read_bytes(win32_path(path)); }
+std::string read_at(const fs::path& path)
+{
+    return testing::read_bytes(win32_path(path));
+}
 void write_at(const fs::path& path, std::string_view bytes)
 {
     testing::write_bytes(win32_path(path), bytes);
@@ -93,20 +96,20 @@ struct Obstacle {
 const std::vector<Obstacle>& obstacles()
 {
     static const std::vector<Obstacle> all = {
-        {"a file of the same name",
-         [](const fs::path& p) { write_at(p, "already here"); },
+        {"a file of the same name", [](const fs::path& p) { write_at(p, "already here"); },
          [](const fs::path& p) { return read_at(p) == "already here"; }},
         {"a file whose name differs only in case",
          [](const fs::path& p) { write_at(p.parent_path() / L"REPORT.TXT", "upper case"); },
-         [](const fs::path& p) { return read_at(p.parent_path() / L"REPORT.TXT") == "upper case"; }},
+         [](const fs::path& p) {
+             return read_at(p.parent_path() / L"REPORT.TXT") == "upper case";
+         }},
         {"a read-only file",
          [](const fs::path& p) {
              write_at(p, "read only");
              ::SetFileAttributesW(win32_path(p).c_str(), FILE_ATTRIBUTE_READONLY);
          },
          [](const fs::path& p) { return read_at(p) == "read only"; }},
-        {"a folder",
-         [](const fs::path& p) { fs::create_directory(p); },
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); },
          [](const fs::path& p) { return fs::is_directory(p) && fs::is_empty(p); }},
     };
     return all;
@@ -257,8 +260,7 @@ TEST(WindowsNames, CharactersOutsideTheBasicPlaneSurviveEncryptionAndDecryption)
     // The box names the file in UTF-8.
     EXPECT_EQ(encrypt_file(input / name, "pw", sealed.path(), dialogs), FileOutcome::exists);
     ASSERT_EQ(dialogs.boxes.size(), 1u);
-    const std::string expected_tail =
-        "\\\xF0\x9F\x94\x90 Tagebuch \xF0\x9D\x84\x9E.txt.enc";
+    const std::string expected_tail = "\\\xF0\x9F\x94\x90 Tagebuch \xF0\x9D\x84\x9E.txt.enc";
     EXPECT_TRUE(dialogs.boxes[0].text.ends_with(expected_tail)) << dialogs.boxes[0].text;
 }
 
@@ -268,14 +270,19 @@ TEST(WindowsNames, DisplayPathIsUtf8EvenForBrokenUtf16)
         std::wstring name;
         std::string shown;
     };
+    const std::string replacement = "\xEF\xBF\xBD";  // U+FFFD
+    const wchar_t high = L'\xD83D';
+    const wchar_t low = L'\xDD10';
     const std::vector<Case> cases = {
         {L"plain", "plain"},
         {L"caf\u00E9 \u20AC", "caf\xC3\xA9 \xE2\x82\xAC"},
         {L"\U0001F510", "\xF0\x9F\x94\x90"},
+        {std::wstring{high, low}, "\xF0\x9F\x94\x90"},
         // NTFS allows surrogates without their partners.
-        {std::wstring(L"a") + L'\xD83D' + L"b", "a\xEF\xBF\xBD" "b"},
-        {std::wstring(1, L'\xDD10') + L"z", "\xEF\xBF\xBD" "z"},
-        {std::wstring(L"end") + L'\xD83D', "end\xEF\xBF\xBD"},
+        {std::wstring{L'a', high, L'b'}, "a" + replacement + "b"},
+        {std::wstring{low, L'z'}, replacement + "z"},
+        {std::wstring{L'e', high}, "e" + replacement},
+        {std::wstring{low, high}, replacement + replacement},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(display_path(c.name), c.shown);
