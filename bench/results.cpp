@@ -7,9 +7,10 @@ namespace quillfen::bench {
 namespace {
 
 enum class Kind {
-    time_ratio,   // numerator's time over denominator's: lower is better
-    speed_ratio,  // the same bytes, numerator's speed over denominator's: higher is better
-    value,        // the numerator's median itself
+    time_ratio,          // numerator's time over denominator's: lower is better
+    fastest_time_ratio,  // the same with each measure's fastest sample: steadier on a busy machine
+    speed_ratio,         // the same bytes, numerator's speed over denominator's: higher is better
+    value,               // the numerator's median itself
 };
 
 // How a second denominator joins the first.
@@ -36,6 +37,7 @@ using namespace measure;
 // clang-format off
 const Row rows[] = {
     {"generate_key / floor", Kind::time_ratio, generate_key, floor, '<', 1.25},
+    {"  the same, fastest samples", Kind::fastest_time_ratio, generate_key, floor, '<', 1.25},
     {"SHA-extensions way / floor", Kind::time_ratio, sha_extensions_way, floor, ' ', 0},
     {"OpenSSL-contexts way (the fallback) / floor", Kind::time_ratio, openssl_contexts_way, floor, ' ', 0},
     {"PKCS5_PBKDF2_HMAC / floor", Kind::time_ratio, pkcs5, floor, ' ', 0},
@@ -87,6 +89,14 @@ const Figure figures[] = {
 
 std::optional<double> row_value(const Results& results, const Row& row)
 {
+    if (row.kind == Kind::fastest_time_ratio) {
+        const auto numerator = results.fastest(row.numerator);
+        const auto denominator = results.fastest(row.denominator);
+        if (!numerator || !denominator || *denominator <= 0) {
+            return std::nullopt;
+        }
+        return *numerator / *denominator;
+    }
     const auto numerator = results.median(row.numerator);
     if (!numerator) {
         return std::nullopt;
@@ -130,6 +140,15 @@ std::optional<double> Results::median(std::string_view measure) const
     std::sort(values.begin(), values.end());
     const std::size_t middle = values.size() / 2;
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+std::optional<double> Results::fastest(std::string_view measure) const
+{
+    const auto found = samples_.find(measure);
+    if (found == samples_.end() || found->second.empty()) {
+        return std::nullopt;
+    }
+    return *std::min_element(found->second.begin(), found->second.end());
 }
 
 std::size_t Results::sample_count(std::string_view measure) const

@@ -55,6 +55,7 @@ class Results {
 public:
     void add(std::string_view measure, double value);
     std::optional<double> median(std::string_view measure) const;
+    std::optional<double> fastest(std::string_view measure) const;
     std::size_t sample_count(std::string_view measure) const;
 
 private:
