@@ -8,7 +8,8 @@
 // Outputs are never partial and never replace anything: the content goes to a
 // temporary file in the output folder, is synced, and is published under its
 // final name only if nothing stands there. Files are streamed in chunks, so
-// their size is bounded by the disk, not by memory.
+// their size is bounded by the disk, not by memory. The caller makes the new
+// names durable with platform::sync_folder once it has published a batch.
 
 #include "dialogs/dialogs.h"
 

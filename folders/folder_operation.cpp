@@ -2,6 +2,7 @@
 
 #include "cipher/file_format.h"
 #include "folders/folder_walk.h"
+#include "platform/files.h"
 
 #include <exception>
 #include <string>
@@ -115,6 +116,11 @@ RunCounts run_folder_operation(const FolderOperation& operation, std::string_vie
                     },
                 .unreadable_folder = [&](const fs::path&) { ++counts.unreadable_folders; },
             });
+        // Every output's content was synced before it got its name; the names
+        // themselves are made durable once, before the user is told the outcome.
+        if (counts.written != 0) {
+            platform::sync_folder(*output_folder);
+        }
         busy.end();
         if (counts.all_done()) {
             dialogs.information(success_title, operation.success_text);

@@ -63,7 +63,9 @@ public:
     void write_all(std::span<const std::uint8_t> bytes);
 
     // Syncs the content, then moves it to the final name unless something is
-    // there already (OutputExists), then syncs the folder.
+    // there already (OutputExists). The new name itself becomes durable with
+    // sync_folder(); until then a crash can lose the name, never the content
+    // under it.
     void publish();
 
     const std::filesystem::path& temporary_path() const noexcept { return temporary_path_; }
@@ -77,6 +79,11 @@ private:
     bool open_ = false;
     bool published_ = false;
 };
+
+// Makes the names published in `folder` durable. One call after a batch of
+// publishes costs one sync instead of one per file. Best effort: some file
+// systems cannot sync a folder, and the files themselves are already synced.
+void sync_folder(const std::filesystem::path& folder) noexcept;
 
 // True when anything at all is at `path`, a dangling symbolic link included.
 bool something_exists_at(const std::filesystem::path& path);

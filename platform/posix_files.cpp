@@ -51,17 +51,6 @@ int rename_without_replacing(const fs::path& from, const fs::path& to)
     return 0;
 }
 
-void sync_folder(const fs::path& folder)
-{
-    const int fd = retry_open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        // Best effort: some file systems refuse fsync on a directory, and the
-        // file itself is already synced.
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 }  // namespace
 
 InputFile::InputFile(const fs::path& path) : path_(path)
@@ -181,7 +170,15 @@ void OutputFile::publish()
         throw_errno(error, "cannot create", final_path_);
     }
     published_ = true;
-    sync_folder(final_path_.parent_path());
+}
+
+void sync_folder(const fs::path& folder) noexcept
+{
+    const int fd = retry_open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 bool something_exists_at(const fs::path& path)

@@ -283,6 +283,11 @@ void OutputFile::publish()
     published_ = true;
 }
 
+void sync_folder(const fs::path& /*folder*/) noexcept
+{
+    // Nothing to do: MOVEFILE_WRITE_THROUGH made each new name durable.
+}
+
 bool something_exists_at(const fs::path& path)
 {
     // GetFileAttributesW does not follow a symbolic link or junction, so one

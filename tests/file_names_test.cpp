@@ -37,14 +37,13 @@ const std::vector<std::string>& awkward_names()
         std::string(251, 'x'),
         // 251 bytes of two-byte characters after one byte: the temporary name
         // has to be shortened without splitting a character.
-        "a" +
-            [] {
-                std::string accents;
-                for (int i = 0; i < 125; ++i) {
-                    accents += "\xc3\xa9";
-                }
-                return accents;
-            }(),
+        [] {
+            std::string name = "a";
+            for (int i = 0; i < 125; ++i) {
+                name += "\xc3\xa9";
+            }
+            return name;
+        }(),
     };
     return names;
 }
