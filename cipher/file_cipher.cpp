@@ -11,6 +11,7 @@
 #include "platform/display_path.h"
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -34,9 +35,20 @@ constexpr std::string_view not_whole_blocks =
 constexpr std::string_view bad_padding = "wrong password or damaged file";
 constexpr std::string_view no_name_left = "removing \".enc\" from the name leaves no file name";
 
-// Files are streamed in chunks of this many bytes (a whole number of blocks).
+// Files are streamed in chunks of at most this many bytes (a whole number of
+// blocks).
 constexpr std::size_t chunk_size = std::size_t{1} << 20;
 static_assert(chunk_size % format::block_size == 0);
+
+// The chunk for a file of this size: a whole chunk for large files; for small
+// ones just enough that the first read already meets the end, so a folder of
+// photos does not fault in and wipe a megabyte per file. A file that grows
+// while it is read is still handled whole, in more chunks.
+std::size_t chunk_for(std::uint64_t size)
+{
+    const std::uint64_t past_end = (size / format::block_size + 1) * format::block_size;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(chunk_size, past_end));
+}
 
 fs::path encrypted_name(const fs::path& file_path)
 {
@@ -81,17 +93,18 @@ FileOutcome encrypt_stream(platform::InputFile& source, std::string_view passwor
 
     AesCbc cipher(AesCbc::Direction::encrypt, key.span(), iv);
     // One buffer, enciphered in place; a block of room for the padding.
-    SecureBuffer buffer(chunk_size + format::block_size);
+    const std::size_t chunk_length = chunk_for(source.size());
+    SecureBuffer buffer(chunk_length + format::block_size);
     for (;;) {
-        const std::size_t content = source.read_full(buffer.span().first(chunk_size));
+        const std::size_t content = source.read_full(buffer.span().first(chunk_length));
         std::size_t length = content;
-        if (content < chunk_size) {
+        if (content < chunk_length) {
             length += write_padding(content, buffer.span().subspan(content));
         }
         const auto chunk = buffer.span().first(length);
         cipher.update(chunk, chunk);
         output.write_all(chunk);
-        if (content < chunk_size) {
+        if (content < chunk_length) {
             break;
         }
     }
@@ -130,11 +143,12 @@ FileOutcome decrypt_stream(platform::InputFile& source, std::string_view passwor
 
     // The last block holds the padding, so the final 16 deciphered bytes are
     // held back at the front of the buffer until the file is known to end.
-    SecureBuffer buffer(format::block_size + chunk_size);
+    const std::size_t chunk_length = chunk_for(source.size() - format::header_size);
+    SecureBuffer buffer(format::block_size + chunk_length);
     std::size_t held = 0;
     bool any_ciphertext = false;
     for (;;) {
-        const std::size_t read = source.read_full(buffer.span().subspan(held, chunk_size));
+        const std::size_t read = source.read_full(buffer.span().subspan(held, chunk_length));
         if (read % format::block_size != 0) {
             throw CipherError(std::string(not_whole_blocks));
         }
@@ -142,7 +156,7 @@ FileOutcome decrypt_stream(platform::InputFile& source, std::string_view passwor
         const auto fresh = buffer.span().subspan(held, read);
         cipher.update(fresh, fresh);
         const std::size_t available = held + read;
-        if (read < chunk_size) {
+        if (read < chunk_length) {
             if (!any_ciphertext) {
                 throw CipherError(std::string(no_ciphertext));
             }
