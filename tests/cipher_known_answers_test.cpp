@@ -1,4 +1,6 @@
-// Known answers from published sources for the two primitives of the format.
+// Known answers from published sources for AES-256-CBC, and generate_key as
+// the format's PBKDF2 (whose own published vectors are in
+// key_derivation_cross_check_test.cpp, for every way of computing it).
 
 #include "cipher/aes_cbc.h"
 #include "cipher/key_derivation.h"
@@ -25,40 +27,6 @@ std::vector<std::uint8_t> from_hex(std::string_view hex)
 std::vector<std::uint8_t> bytes_of(std::string_view text)
 {
     return {text.begin(), text.end()};
-}
-
-struct Pbkdf2Case {
-    std::string password;
-    std::string salt;
-    unsigned iterations;
-    std::string expected_hex;
-};
-
-// PBKDF2-HMAC-SHA256 vectors: the widely published "password"/"salt" set
-// (also in OpenSSL's own KDF test data), the embedded-NUL case, and RFC 7914
-// section 11.
-const Pbkdf2Case pbkdf2_cases[] = {
-    {"password", "salt", 1, "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
-    {"password", "salt", 2, "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"},
-    {"password", "salt", 4096, "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"},
-    {"passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096,
-     "348c89dbcbd32b2f32d814b8116e84cf2b17347ebc1800181c4e2a1fb8dd53e1c635518c7dac47e9"},
-    {std::string("pass\0word", 9), std::string("sa\0lt", 5), 4096,
-     "89b69d0516f829893c696226650a8687"},
-    {"passwd", "salt", 1,
-     "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
-     "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783"},
-};
-
-TEST(KnownAnswers, Pbkdf2HmacSha256)
-{
-    for (const auto& c : pbkdf2_cases) {
-        const auto expected = from_hex(c.expected_hex);
-        const SecureBuffer key =
-            pbkdf2_hmac_sha256(c.password, bytes_of(c.salt), c.iterations, expected.size());
-        EXPECT_EQ(std::vector<std::uint8_t>(key.data(), key.data() + key.size()), expected)
-            << "password of " << c.password.size() << " bytes, " << c.iterations << " iterations";
-    }
 }
 
 TEST(KnownAnswers, GenerateKeyIsPbkdf2AtOneHundredThousandIterations)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,10 +59,19 @@ void PrintTo(const Way& way, std::ostream* out)
     *out << way.name;
 }
 
+// The public entry point, whichever way it picks on this processor.
+void derive_as_dispatched(std::string_view password, std::span<const std::uint8_t> salt,
+                          unsigned iterations, std::span<std::uint8_t> key)
+{
+    const SecureBuffer derived = pbkdf2_hmac_sha256(password, salt, iterations, key.size());
+    std::copy(derived.data(), derived.data() + derived.size(), key.begin());
+}
+
 const Way ways[] = {
     {"ShaExtensions", &pbkdf2_sha256::derive_with_sha_extensions,
      pbkdf2_sha256::sha_extensions_usable()},
     {"OpenSslContexts", &pbkdf2_sha256::derive_with_openssl, true},
+    {"Dispatched", &derive_as_dispatched, true},
 };
 
 class EachWay : public ::testing::TestWithParam<Way> {
