@@ -33,6 +33,7 @@ constexpr std::string_view no_ciphertext = "the file holds no encrypted data aft
 constexpr std::string_view not_whole_blocks =
     "the encrypted data is not a whole number of 16-byte blocks";
 constexpr std::string_view bad_padding = "wrong password or damaged file";
+constexpr std::string_view no_suffix = "the file name does not end in \".enc\"";
 constexpr std::string_view no_name_left = "removing \".enc\" from the name leaves no file name";
 
 // Files are streamed in chunks of at most this many bytes (a whole number of
@@ -42,7 +43,7 @@ static_assert(chunk_size % format::block_size == 0);
 
 // The chunk for a file of this size: a whole chunk for large files; for small
 // ones just enough that the first read already meets the end, so a folder of
-// photos does not fault in and wipe a megabyte per file. A file that grows
+// photos does not zero and wipe a megabyte per file. A file that grows
 // while it is read is still handled whole, in more chunks.
 std::size_t chunk_for(std::uint64_t size)
 {
@@ -59,6 +60,9 @@ fs::path encrypted_name(const fs::path& file_path)
 
 fs::path decrypted_name(const fs::path& file_path)
 {
+    if (!format::has_encrypted_suffix(file_path.filename())) {
+        throw CipherError(std::string(no_suffix));
+    }
     const fs::path::string_type name = file_path.filename().native();
     const auto stem = name.substr(0, name.size() - fs::path(".enc").native().size());
     const fs::path result(stem);

@@ -182,9 +182,9 @@ TEST_F(FileCipher, OnlyTheFinalSuffixIsRemoved)
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
-TEST_F(FileCipher, ANameThatIsOnlyTheSuffixLeavesNoNameAndFails)
+TEST_F(FileCipher, ANameThatLeavesNoNameOnceTheSuffixIsRemovedFails)
 {
-    for (const std::string name : {".enc", "..enc", "...enc"}) {
+    for (const std::string name : {".enc", "..enc", "...enc", "no-suffix"}) {
         ScriptedDialogs boxes;
         EXPECT_EQ(decrypt_file(source(name, pattern_bytes(48)), "pw", decrypted.path(), boxes),
                   FileOutcome::failed);
