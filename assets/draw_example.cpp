@@ -116,7 +116,8 @@ void draw_padlock(QPainter& painter)
     QPainterPath arch;
     arch.moveTo(arch_left, body.top() + 4);
     arch.lineTo(arch_left, leg_top);
-    arch.arcTo(QRectF(arch_left, leg_top - arch_radius, 2 * arch_radius, 2 * arch_radius), 180, -180);
+    arch.arcTo(QRectF(arch_left, leg_top - arch_radius, 2 * arch_radius, 2 * arch_radius), 180,
+               -180);
     arch.lineTo(arch_right, body.top() + 4);
     painter.drawPath(arch);
 
@@ -158,7 +159,8 @@ int main(int argc, char* argv[])
         draw_padlock(painter);
     }
     // Stored opaque: the window makes the round cut itself.
-    if (!picture.convertToFormat(QImage::Format_RGB32).save(QString::fromLocal8Bit(argv[1]), "PNG")) {
+    if (!picture.convertToFormat(QImage::Format_RGB32)
+             .save(QString::fromLocal8Bit(argv[1]), "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
     }

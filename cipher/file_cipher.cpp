@@ -200,8 +200,8 @@ constexpr FileRoute decryption_route{&decrypted_name, &decrypt_stream, decrypted
 
 // The boundary of one file: every failure inside becomes one box here.
 FileOutcome process_file(const FileRoute& route, const fs::path& file_path,
-                         std::string_view password, const fs::path& output_folder,
-                         Dialogs& dialogs, KeyDerivation derive_key)
+                         std::string_view password, const fs::path& output_folder, Dialogs& dialogs,
+                         KeyDerivation derive_key)
 {
     fs::path output_path;
     try {

@@ -13,10 +13,11 @@ std::string valid_utf8(std::string_view bytes)
     std::size_t i = 0;
     while (i < bytes.size()) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
-        std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
-                           : lead >= 0xE0 && lead <= 0xEF                 ? 3
-                           : lead >= 0xF0 && lead <= 0xF4                 ? 4
-                                                                          : 0;
+        std::size_t length = lead < 0x80                    ? 1
+                             : lead >= 0xC2 && lead <= 0xDF ? 2
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                            : 0;
         bool ok = length != 0 && i + length <= bytes.size();
         for (std::size_t k = 1; ok && k < length; ++k) {
             ok = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;

@@ -79,7 +79,10 @@ InputFile::InputFile(const fs::path& path) : path_(path)
     size_ = static_cast<std::uint64_t>(info.st_size);
 }
 
-InputFile::~InputFile() { ::close(handle_); }
+InputFile::~InputFile()
+{
+    ::close(handle_);
+}
 
 std::size_t InputFile::read_full(std::span<std::uint8_t> buffer)
 {
@@ -110,7 +113,8 @@ OutputFile::OutputFile(const fs::path& final_path) : final_path_(final_path), ha
             c = alphabet[entropy() % alphabet.size()];
         }
         temporary_path_ = final_path.parent_path() / temporary_name_for(final_path.filename(), tag);
-        handle_ = retry_open(temporary_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        handle_ =
+            retry_open(temporary_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
         if (handle_ >= 0) {
             open_ = true;
             return;

@@ -25,8 +25,8 @@ constexpr int entry_padding = 10;
 constexpr int progress_padding = 20;
 constexpr int button_padding = 10;
 
-quillfen::Dialogs& chosen_dialogs(quillfen::Dialogs* given,
-                                  std::unique_ptr<quillfen::Dialogs>& own, QWidget* root)
+quillfen::Dialogs& chosen_dialogs(quillfen::Dialogs* given, std::unique_ptr<quillfen::Dialogs>& own,
+                                  QWidget* root)
 {
     if (given != nullptr) {
         return *given;

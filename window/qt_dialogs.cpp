@@ -45,7 +45,10 @@ private:
 
 QtDialogs::QtDialogs(QWidget* window) : window_(window) {}
 
-QtDialogs::~QtDialogs() { set_busy(false); }
+QtDialogs::~QtDialogs()
+{
+    set_busy(false);
+}
 
 std::optional<std::filesystem::path> QtDialogs::choose_folder(std::string_view title)
 {

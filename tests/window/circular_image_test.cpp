@@ -50,7 +50,10 @@ struct ShapeCase {
 };
 
 // Names the case in gtest's messages instead of dumping its bytes.
-void PrintTo(const ShapeCase& param, std::ostream* out) { *out << param.name; }
+void PrintTo(const ShapeCase& param, std::ostream* out)
+{
+    *out << param.name;
+}
 
 class BadgeShape : public ::testing::TestWithParam<ShapeCase> {};
 
@@ -62,9 +65,9 @@ TEST_P(BadgeShape, IsOpaqueInsideTheInscribedEllipseAndTransparentOutside)
     TempFolder folder;
     save_picture(shape.picture, folder / "picture.png");
 
-    const auto badge = shape.requested
-        ? create_circular_image(to_qstring(folder / "picture.png"), *shape.requested)
-        : create_circular_image(to_qstring(folder / "picture.png"));
+    const auto badge = shape.requested ? create_circular_image(to_qstring(folder / "picture.png"),
+                                                               *shape.requested)
+                                       : create_circular_image(to_qstring(folder / "picture.png"));
     ASSERT_TRUE(badge.has_value());
     ASSERT_EQ(badge->size(), shape.expected);
     ASSERT_TRUE(badge->hasAlphaChannel());
@@ -81,8 +84,8 @@ TEST_P(BadgeShape, IsOpaqueInsideTheInscribedEllipseAndTransparentOutside)
     for (int y = 0; y < shape.expected.height(); ++y) {
         for (int x = 0; x < shape.expected.width(); ++x) {
             const int alpha = qAlpha(badge->pixel(x, y));
-            const bool wholly_inside = inside(x, y) && inside(x + 1, y) && inside(x, y + 1) &&
-                                       inside(x + 1, y + 1);
+            const bool wholly_inside =
+                inside(x, y) && inside(x + 1, y) && inside(x, y + 1) && inside(x + 1, y + 1);
             // The point of the pixel's square nearest the centre.
             const double near_x = std::clamp(a, double(x), double(x + 1));
             const double near_y = std::clamp(b, double(y), double(y + 1));
@@ -103,7 +106,9 @@ TEST_P(BadgeShape, IsOpaqueInsideTheInscribedEllipseAndTransparentOutside)
 INSTANTIATE_TEST_SUITE_P(
     Pictures, BadgeShape,
     ::testing::Values(
-        ShapeCase{"opaque_square", solid_picture({200, 200}, QColor(200, 40, 40)), QSize(120, 120),
+        ShapeCase{"opaque_square",
+                  solid_picture({200, 200}, QColor(200, 40, 40)),
+                  QSize(120, 120),
                   {120, 120}},
         ShapeCase{"wide_300_by_150", striped_picture({300, 150}), QSize(120, 120), {120, 120}},
         ShapeCase{"own_transparency", translucent_picture({120, 120}), QSize(120, 120), {120, 120}},
@@ -136,7 +141,10 @@ struct FailureCase {
 };
 
 // Names the case in gtest's messages instead of dumping its bytes.
-void PrintTo(const FailureCase& param, std::ostream* out) { *out << param.name; }
+void PrintTo(const FailureCase& param, std::ostream* out)
+{
+    *out << param.name;
+}
 
 class BadgeFailure : public ::testing::TestWithParam<FailureCase> {};
 

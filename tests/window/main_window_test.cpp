@@ -49,7 +49,10 @@ struct PictureCase {
 };
 
 // Names the case in gtest's messages instead of dumping its bytes.
-void PrintTo(const PictureCase& param, std::ostream* out) { *out << param.name; }
+void PrintTo(const PictureCase& param, std::ostream* out)
+{
+    *out << param.name;
+}
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -113,8 +116,8 @@ TEST_P(MainWindow, StacksTheRowsInOrderCentredAtTheirWidthsWithTheirPaddings)
     ASSERT_EQ(rows.size(), 7u);
 
     const QWidget* expected_widgets[] = {
-        window->badge_label,     window->label,           controls.password_label,
-        controls.password_entry, controls.progress,        controls.encrypt_button,
+        window->badge_label,     window->label,     controls.password_label,
+        controls.password_entry, controls.progress, controls.encrypt_button,
         controls.decrypt_button,
     };
     const QString badge_text = has_picture() ? QString() : QStringLiteral("Image not found");
@@ -140,8 +143,8 @@ TEST_P(MainWindow, StacksTheRowsInOrderCentredAtTheirWidthsWithTheirPaddings)
         bottom_of_previous = place.top() + place.height() + expected[i].padding;
 
         // Centred at its natural (or fixed) width, and nothing stretched.
-        const int width = expected[i].fixed_width ? expected[i].fixed_width
-                                                  : row.widget->sizeHint().width();
+        const int width =
+            expected[i].fixed_width ? expected[i].fixed_width : row.widget->sizeHint().width();
         EXPECT_EQ(place.width(), width);
         EXPECT_LE(std::abs(place.left() * 2 + place.width() - 500), 1) << place.left();
         EXPECT_EQ(place.height(), row.widget->sizeHint().height());

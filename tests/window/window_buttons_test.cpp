@@ -54,7 +54,10 @@ struct ClickCase {
 };
 
 // Names the case in gtest's messages instead of dumping its bytes.
-void PrintTo(const ClickCase& param, std::ostream* out) { *out << param.name; }
+void PrintTo(const ClickCase& param, std::ostream* out)
+{
+    *out << param.name;
+}
 
 class ButtonClick : public ::testing::TestWithParam<ClickCase> {};
 
@@ -79,14 +82,20 @@ const RecordedBox password_required{Kind::error, "Error", "Password is required!
 INSTANTIATE_TEST_SUITE_P(
     Buttons, ButtonClick,
     ::testing::Values(
-        ClickCase{"encrypt_empty", &ImageEncryptDecryptApp::encrypt_button, "", {},
-                  {password_required}},
-        ClickCase{"decrypt_empty", &ImageEncryptDecryptApp::decrypt_button, "", {},
-                  {password_required}},
-        ClickCase{"encrypt_blank", &ImageEncryptDecryptApp::encrypt_button, " ",
-                  {"Select Folder to Encrypt"}, {}},
-        ClickCase{"decrypt_typed", &ImageEncryptDecryptApp::decrypt_button, "secret",
-                  {"Select Folder to Decrypt"}, {}}),
+        ClickCase{
+            "encrypt_empty", &ImageEncryptDecryptApp::encrypt_button, "", {}, {password_required}},
+        ClickCase{
+            "decrypt_empty", &ImageEncryptDecryptApp::decrypt_button, "", {}, {password_required}},
+        ClickCase{"encrypt_blank",
+                  &ImageEncryptDecryptApp::encrypt_button,
+                  " ",
+                  {"Select Folder to Encrypt"},
+                  {}},
+        ClickCase{"decrypt_typed",
+                  &ImageEncryptDecryptApp::decrypt_button,
+                  "secret",
+                  {"Select Folder to Decrypt"},
+                  {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowButtons, EncryptAndDecryptATreeWithTheProgressBarUntouched)
@@ -105,8 +114,8 @@ TEST(WindowButtons, EncryptAndDecryptATreeWithTheProgressBarUntouched)
     fs::create_directory(folder / "encrypted");
     fs::create_directory(folder / "decrypted");
 
-    ScriptedDialogs dialogs({input, folder / "encrypted", folder / "encrypted",
-                             folder / "decrypted"});
+    ScriptedDialogs dialogs(
+        {input, folder / "encrypted", folder / "encrypted", folder / "decrypted"});
     MainWindowUnderTest window(no_picture, &dialogs);
     ImageEncryptDecryptApp& controls = window.app_instance;
     const ProgressState untouched = state_of(QProgressBar());
@@ -138,10 +147,9 @@ TEST(WindowButtons, EncryptAndDecryptATreeWithTheProgressBarUntouched)
     EXPECT_EQ(folder_names(folder / "decrypted").size(), files.size());
 
     EXPECT_EQ(dialogs.chooser_titles,
-              (std::vector<std::string>{"Select Folder to Encrypt",
-                                        "Select Output Folder for Encrypted Files",
-                                        "Select Folder to Decrypt",
-                                        "Select Output Folder for Decrypted Files"}));
+              (std::vector<std::string>{
+                  "Select Folder to Encrypt", "Select Output Folder for Encrypted Files",
+                  "Select Folder to Decrypt", "Select Output Folder for Decrypted Files"}));
     EXPECT_EQ(dialogs.boxes,
               (std::vector<RecordedBox>{
                   {Kind::information, "Success", "Encryption completed successfully."},

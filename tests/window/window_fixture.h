@@ -60,8 +60,8 @@ QString to_qstring(const std::filesystem::path& path);
 inline std::ostream& operator<<(std::ostream& out, const RecordedBox& box)
 {
     const char* kinds[] = {"information", "warning", "error"};
-    return out << kinds[static_cast<int>(box.kind)] << " \"" << box.title << "\": \""
-               << box.text << '"';
+    return out << kinds[static_cast<int>(box.kind)] << " \"" << box.title << "\": \"" << box.text
+               << '"';
 }
 
 }  // namespace quillfen::testing
