@@ -5,8 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <random>
-#include <stdexcept>
 #include <system_error>
 
 extern char** environ;
@@ -14,25 +12,6 @@ extern char** environ;
 namespace quillfen::bench {
 
 namespace fs = std::filesystem;
-
-ScratchFolder::ScratchFolder(const fs::path& base, const std::string& prefix)
-{
-    std::random_device entropy;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path candidate = base / (prefix + "-" + std::to_string(entropy()));
-        if (fs::create_directory(candidate)) {
-            path_ = candidate;
-            return;
-        }
-    }
-    throw std::runtime_error("cannot create a scratch folder in " + base.string());
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
 
 void write_fixture_file(const fs::path& path, std::uint64_t size, unsigned seed)
 {

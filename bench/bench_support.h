@@ -1,6 +1,8 @@
 #pragma once
-// Small helpers the benchmarks share: scratch folders, fixture files,
+// Small helpers the benchmarks share: fixture files,
 // child processes and a stopwatch.
+
+#include "support/temp_folder.h"
 
 #include <chrono>
 #include <cstdint>
@@ -10,19 +12,8 @@
 
 namespace quillfen::bench {
 
-// A fresh folder inside `base`, removed with its content on destruction.
-class ScratchFolder {
-public:
-    ScratchFolder(const std::filesystem::path& base, const std::string& prefix);
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& path() const noexcept { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+// A fresh folder inside a base folder, removed with its content afterwards.
+using ScratchFolder = testing::TempFolder;
 
 // Writes `size` bytes of cheap, incompressible-looking content.
 void write_fixture_file(const std::filesystem::path& path, std::uint64_t size, unsigned seed);

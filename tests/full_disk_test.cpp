@@ -1,15 +1,12 @@
 // A real full disk: a small tmpfs mounted by the test (root only).
 
 #include "folders/folder_operation.h"
+#include "scratch_mount.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 namespace quillfen {
@@ -23,36 +20,11 @@ using testing::ScriptedDialogs;
 using testing::TempFolder;
 using testing::write_bytes;
 
-class SmallDisk {
-public:
-    SmallDisk(const fs::path& where, const char* options) : where_(where)
-    {
-        mounted_ = ::mount("quillfen-test", where.c_str(), "tmpfs", 0, options) == 0;
-        error_ = mounted_ ? "" : std::strerror(errno);
-    }
-    ~SmallDisk()
-    {
-        if (mounted_) {
-            ::umount2(where_.c_str(), MNT_DETACH);
-        }
-    }
-    bool mounted() const { return mounted_; }
-    const std::string& error() const { return error_; }
-
-private:
-    fs::path where_;
-    bool mounted_ = false;
-    std::string error_;
-};
-
 TEST(FullDisk, AFileThatDoesNotFitFailsAloneAndLeavesNothing)
 {
     TempFolder input;
     TempFolder mount_point;
-    SmallDisk disk(mount_point.path(), "size=1m");
-    if (!disk.mounted()) {
-        GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.error();
-    }
+    QUILLFEN_MOUNT_OR_SKIP(disk, mount_point.path(), "size=1m");
     write_bytes(input / "small.txt", pattern_bytes(1000));
     write_bytes(input / "large.bin", pattern_bytes(3 << 20));
 

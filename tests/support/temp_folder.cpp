@@ -10,18 +10,19 @@ namespace quillfen::testing {
 
 namespace fs = std::filesystem;
 
-TempFolder::TempFolder()
+TempFolder::TempFolder() : TempFolder(fs::temp_directory_path(), "quillfen-test") {}
+
+TempFolder::TempFolder(const fs::path& base, const std::string& prefix)
 {
     std::random_device entropy;
-    const fs::path base = fs::temp_directory_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path candidate = base / ("quillfen-test-" + std::to_string(entropy()));
+        fs::path candidate = base / (prefix + "-" + std::to_string(entropy()));
         if (fs::create_directory(candidate)) {
             path_ = candidate;
             return;
         }
     }
-    throw std::runtime_error("cannot create a temporary folder");
+    throw std::runtime_error("cannot create a temporary folder in " + base.string());
 }
 
 TempFolder::~TempFolder()

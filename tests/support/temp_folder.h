@@ -12,6 +12,8 @@ namespace quillfen::testing {
 
 class TempFolder {
 public:
+    // A fresh folder named "<prefix>-<random>" inside `base`.
+    TempFolder(const std::filesystem::path& base, const std::string& prefix);
     TempFolder();
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
