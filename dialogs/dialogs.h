@@ -4,6 +4,7 @@
 // implementation; tests pass a scripted one, so nothing ever blocks on a modal
 // dialog that no one will dismiss.
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -25,6 +26,23 @@ public:
     // Brackets a run's work, so the window can show the busy cursor meanwhile.
     // The boxes above must be usable while busy.
     virtual void set_busy(bool /*busy*/) {}
+
+    // A run stays inside the click that started it, so the window gets no
+    // chance to repaint or answer the system unless the run gives it one. The
+    // core calls breathe_if_due() at each natural pause (between chunks of a
+    // file, between files, between groups of keys); it reaches breathe() at
+    // most once per breathing_interval. breathe_now() reaches it at once, for
+    // the moment a chooser has just closed.
+    static constexpr std::chrono::milliseconds breathing_interval{100};
+    void breathe_if_due();
+    void breathe_now();
+
+protected:
+    // Lets the window repaint and answer the system, never taking user input.
+    virtual void breathe() {}
+
+private:
+    std::chrono::steady_clock::time_point last_breath_{};
 };
 
 }  // namespace quillfen
