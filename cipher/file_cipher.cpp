@@ -15,6 +15,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <system_error>
 
 namespace quillfen {
 namespace {
@@ -27,6 +28,8 @@ constexpr std::string_view decrypted_exists_prefix = "Decrypted file already exi
 constexpr std::string_view error_title = "Error";
 constexpr std::string_view encryption_error_prefix = "An error occurred during encryption: ";
 constexpr std::string_view decryption_error_prefix = "An error occurred during decryption: ";
+constexpr std::string_view cannot_encrypt = "cannot encrypt";
+constexpr std::string_view cannot_decrypt = "cannot decrypt";
 
 constexpr std::string_view too_short = "the file is too short to be an encrypted file";
 constexpr std::string_view no_ciphertext = "the file holds no encrypted data after its salt and IV";
@@ -35,6 +38,7 @@ constexpr std::string_view not_whole_blocks =
 constexpr std::string_view bad_padding = "wrong password or damaged file";
 constexpr std::string_view no_suffix = "the file name does not end in \".enc\"";
 constexpr std::string_view no_name_left = "removing \".enc\" from the name leaves no file name";
+constexpr std::string_view changed_while_read = "the file changed while it was being read";
 
 // Files are streamed in chunks of at most this many bytes (a whole number of
 // blocks).
@@ -43,8 +47,7 @@ static_assert(chunk_size % format::block_size == 0);
 
 // The chunk for a file of this size: a whole chunk for large files; for small
 // ones just enough that the first read already meets the end, so a folder of
-// photos does not zero and wipe a megabyte per file. A file that grows
-// while it is read is still handled whole, in more chunks.
+// photos does not zero and wipe a megabyte per file.
 std::size_t chunk_for(std::uint64_t size)
 {
     const std::uint64_t past_end = (size / format::block_size + 1) * format::block_size;
@@ -78,14 +81,14 @@ FileOutcome report_exists(Dialogs& dialogs, std::string_view prefix, const fs::p
     return FileOutcome::exists;
 }
 
-FileOutcome report_failure(Dialogs& dialogs, std::string_view prefix, const std::exception& failure)
+FileOutcome report_failure(Dialogs& dialogs, std::string_view prefix, std::string_view description)
 {
-    dialogs.error(error_title, std::string(prefix) + failure.what());
+    dialogs.error(error_title, std::string(prefix) + std::string(description));
     return FileOutcome::failed;
 }
 
 FileOutcome encrypt_stream(platform::InputFile& source, std::string_view password,
-                           const fs::path& output_path, KeyDerivation derive_key)
+                           const fs::path& output_path, Dialogs& dialogs, KeyDerivation derive_key)
 {
     const auto salt = random_16_bytes();
     const SecureBuffer key = derive_key(password, salt);
@@ -101,16 +104,19 @@ FileOutcome encrypt_stream(platform::InputFile& source, std::string_view passwor
     SecureBuffer buffer(chunk_length + format::block_size);
     for (;;) {
         const std::size_t content = source.read_full(buffer.span().first(chunk_length));
+        const bool last = content < chunk_length;
         std::size_t length = content;
-        if (content < chunk_length) {
+        if (last) {
+            source.check_unchanged();
             length += write_padding(content, buffer.span().subspan(content));
         }
         const auto chunk = buffer.span().first(length);
         cipher.update(chunk, chunk);
         output.write_all(chunk);
-        if (content < chunk_length) {
+        if (last) {
             break;
         }
+        dialogs.breathe_if_due();
     }
     output.publish();
     return FileOutcome::written;
@@ -130,14 +136,13 @@ void check_encrypted_size(std::uint64_t size)
 }
 
 FileOutcome decrypt_stream(platform::InputFile& source, std::string_view password,
-                           const fs::path& output_path, KeyDerivation derive_key)
+                           const fs::path& output_path, Dialogs& dialogs, KeyDerivation derive_key)
 {
+    // The input reads no more and no less than this size, so its shape is
+    // known before anything is deciphered.
     check_encrypted_size(source.size());
     std::array<std::uint8_t, format::header_size> header{};
-    // The file may have changed since its size was taken: check what is read.
-    if (source.read_full(header) != header.size()) {
-        throw CipherError(std::string(too_short));
-    }
+    source.read_full(header);
     const auto salt = std::span(header).first<format::salt_size>();
     const auto iv = std::span(header).subspan<format::salt_size, format::iv_size>();
     const SecureBuffer key = derive_key(password, salt);
@@ -150,20 +155,14 @@ FileOutcome decrypt_stream(platform::InputFile& source, std::string_view passwor
     const std::size_t chunk_length = chunk_for(source.size() - format::header_size);
     SecureBuffer buffer(format::block_size + chunk_length);
     std::size_t held = 0;
-    bool any_ciphertext = false;
     for (;;) {
         const std::size_t read = source.read_full(buffer.span().subspan(held, chunk_length));
-        if (read % format::block_size != 0) {
-            throw CipherError(std::string(not_whole_blocks));
-        }
-        any_ciphertext = any_ciphertext || read != 0;
         const auto fresh = buffer.span().subspan(held, read);
         cipher.update(fresh, fresh);
         const std::size_t available = held + read;
         if (read < chunk_length) {
-            if (!any_ciphertext) {
-                throw CipherError(std::string(no_ciphertext));
-            }
+            // A file changed meanwhile is reported as that, not as damaged.
+            source.check_unchanged();
             const auto content = unpadded_length(buffer.span().first(available));
             if (!content) {
                 throw CipherError(std::string(bad_padding));
@@ -175,6 +174,7 @@ FileOutcome decrypt_stream(platform::InputFile& source, std::string_view passwor
         std::memmove(buffer.data(), buffer.data() + available - format::block_size,
                      format::block_size);
         held = format::block_size;
+        dialogs.breathe_if_due();
     }
     output.publish();
     return FileOutcome::written;
@@ -188,15 +188,23 @@ namespace {
 struct FileRoute {
     fs::path (*output_name)(const fs::path& file_path);
     FileOutcome (*stream)(platform::InputFile& source, std::string_view password,
-                          const fs::path& output_path, KeyDerivation derive_key);
+                          const fs::path& output_path, Dialogs& dialogs, KeyDerivation derive_key);
     std::string_view exists_prefix;
     std::string_view error_prefix;
+    std::string_view doing;
 };
 
 constexpr FileRoute encryption_route{&encrypted_name, &encrypt_stream, encrypted_exists_prefix,
-                                     encryption_error_prefix};
+                                     encryption_error_prefix, cannot_encrypt};
 constexpr FileRoute decryption_route{&decrypted_name, &decrypt_stream, decrypted_exists_prefix,
-                                     decryption_error_prefix};
+                                     decryption_error_prefix, cannot_decrypt};
+
+// "<doing> <path>: <reason>", the form the file layer's own failures take.
+std::string naming_the_file(const FileRoute& route, const fs::path& file_path,
+                            std::string_view reason)
+{
+    return std::string(route.doing) + " " + display_path(file_path) + ": " + std::string(reason);
+}
 
 // The boundary of one file: every failure inside becomes one box here.
 FileOutcome process_file(const FileRoute& route, const fs::path& file_path,
@@ -210,12 +218,19 @@ FileOutcome process_file(const FileRoute& route, const fs::path& file_path,
         if (platform::something_exists_at(output_path)) {
             return report_exists(dialogs, route.exists_prefix, output_path);
         }
-        return route.stream(source, password, output_path, derive_key);
+        return route.stream(source, password, output_path, dialogs, derive_key);
     } catch (const platform::OutputExists&) {
         // The name was taken while the file was being written.
         return report_exists(dialogs, route.exists_prefix, output_path);
+    } catch (const platform::SourceChanged&) {
+        return report_failure(dialogs, route.error_prefix,
+                              naming_the_file(route, file_path, changed_while_read));
+    } catch (const std::system_error& failure) {
+        // The file layer's failures already name the file they were about.
+        return report_failure(dialogs, route.error_prefix, failure.what());
     } catch (const std::exception& failure) {
-        return report_failure(dialogs, route.error_prefix, failure);
+        return report_failure(dialogs, route.error_prefix,
+                              naming_the_file(route, file_path, failure.what()));
     }
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // The file operations that differ between POSIX and Windows, behind one
-// header: reading a regular file, writing a temporary file that is synced and
-// then published under its final name without ever replacing what is there,
-// and the operating system's own failure messages.
+// header: reading a regular file and noticing that it changed meanwhile,
+// writing a temporary file that is synced and then published under its final
+// name without ever replacing what is there, and the operating system's own
+// failure messages.
 //
 // Every failure throws std::system_error whose what() reads
 // "<what was being done> <path>: <the operating system's message>".
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -22,8 +24,35 @@ using NativeHandle = void*;
 using NativeHandle = int;
 #endif
 
+// Thrown by InputFile when the file is not as it was when it was opened: it
+// ended sooner, went on past its size, or its size or time stamps moved.
+class SourceChanged : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What the file system says about a file, compared only for equality: its
+// size, its number of names and its modification and change times, in the
+// platform's own units.
+struct FileStamp {
+    std::uint64_t size = 0;
+    std::uint64_t links = 0;
+    std::int64_t modified[2] = {};
+    std::int64_t changed[2] = {};
+
+    // Adding or removing a name (the file replaced by a rename, or deleted)
+    // moves the change time without touching the content, so the change time
+    // counts only while the number of names stays the same.
+    bool shows_no_change_from(const FileStamp& earlier) const
+    {
+        return size == earlier.size && std::equal(modified, modified + 2, earlier.modified) &&
+               (links != earlier.links || std::equal(changed, changed + 2, earlier.changed));
+    }
+};
+
 // A regular file opened for reading. Anything else (a directory, a FIFO, a
-// device) is refused without blocking.
+// device) is refused without blocking. Reading stops at the size the file had
+// when it was opened, so a file that grows meanwhile cannot keep a run going.
 class InputFile {
 public:
     explicit InputFile(const std::filesystem::path& path);
@@ -32,15 +61,25 @@ public:
     InputFile& operator=(const InputFile&) = delete;
 
     // The file's size when it was opened.
-    std::uint64_t size() const noexcept { return size_; }
+    std::uint64_t size() const noexcept { return at_open_.size; }
 
-    // Reads until `buffer` is full or the file ends; returns the bytes read.
+    // Reads until `buffer` is full or the size at opening is reached; returns
+    // the bytes read. Throws SourceChanged if the file ends sooner.
     std::size_t read_full(std::span<std::uint8_t> buffer);
 
+    // Call once everything has been read: throws SourceChanged unless the file
+    // ends there and its size and time stamps are still those it had when it
+    // was opened. A change within one tick of the file system's clock of the
+    // one before it, keeping the size, leaves no trace to find.
+    void check_unchanged();
+
 private:
+    FileStamp current_stamp() const;
+
     std::filesystem::path path_;
     NativeHandle handle_;
-    std::uint64_t size_ = 0;
+    FileStamp at_open_;
+    std::uint64_t read_so_far_ = 0;
 };
 
 // Thrown by OutputFile::publish when the final name was taken meanwhile.

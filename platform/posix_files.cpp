@@ -11,6 +11,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 
@@ -53,6 +54,18 @@ int rename_without_replacing(const fs::path& from, const fs::path& to)
 
 }  // namespace
 
+namespace {
+
+FileStamp stamp_of(const struct stat& info)
+{
+    return {.size = static_cast<std::uint64_t>(info.st_size),
+            .links = static_cast<std::uint64_t>(info.st_nlink),
+            .modified = {info.st_mtim.tv_sec, info.st_mtim.tv_nsec},
+            .changed = {info.st_ctim.tv_sec, info.st_ctim.tv_nsec}};
+}
+
+}  // namespace
+
 InputFile::InputFile(const fs::path& path) : path_(path)
 {
     // O_NONBLOCK so that opening a FIFO with no writer cannot hang; the type
@@ -76,7 +89,7 @@ InputFile::InputFile(const fs::path& path) : path_(path)
         ::fcntl(handle_, F_SETFL, flags & ~O_NONBLOCK);
     }
     ::posix_fadvise(handle_, 0, 0, POSIX_FADV_SEQUENTIAL);
-    size_ = static_cast<std::uint64_t>(info.st_size);
+    at_open_ = stamp_of(info);
 }
 
 InputFile::~InputFile()
@@ -86,9 +99,11 @@ InputFile::~InputFile()
 
 std::size_t InputFile::read_full(std::span<std::uint8_t> buffer)
 {
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size() - read_so_far_));
     std::size_t total = 0;
-    while (total < buffer.size()) {
-        const ssize_t got = ::read(handle_, buffer.data() + total, buffer.size() - total);
+    while (total < wanted) {
+        const ssize_t got = ::read(handle_, buffer.data() + total, wanted - total);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -96,11 +111,36 @@ std::size_t InputFile::read_full(std::span<std::uint8_t> buffer)
             throw_errno(errno, "cannot read", path_);
         }
         if (got == 0) {
-            break;
+            throw SourceChanged(display_path(path_));
         }
         total += static_cast<std::size_t>(got);
     }
+    read_so_far_ += total;
     return total;
+}
+
+void InputFile::check_unchanged()
+{
+    std::uint8_t past_the_end = 0;
+    ssize_t got;
+    do {
+        got = ::read(handle_, &past_the_end, 1);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        throw_errno(errno, "cannot read", path_);
+    }
+    if (got != 0 || !current_stamp().shows_no_change_from(at_open_)) {
+        throw SourceChanged(display_path(path_));
+    }
+}
+
+FileStamp InputFile::current_stamp() const
+{
+    struct stat info {};
+    if (::fstat(handle_, &info) != 0) {
+        throw_errno(errno, "cannot read", path_);
+    }
+    return stamp_of(info);
 }
 
 OutputFile::OutputFile(const fs::path& final_path) : final_path_(final_path), handle_(-1)

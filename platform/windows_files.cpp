@@ -178,7 +178,12 @@ InputFile::InputFile(const fs::path& path) : path_(path)
         ::CloseHandle(handle_);
         throw_windows_error(error_directory_not_supported, not_regular, path);
     }
-    size_ = static_cast<std::uint64_t>(info.EndOfFile.QuadPart);
+    try {
+        at_open_ = current_stamp();
+    } catch (...) {
+        ::CloseHandle(handle_);
+        throw;
+    }
 }
 
 InputFile::~InputFile()
@@ -188,19 +193,48 @@ InputFile::~InputFile()
 
 std::size_t InputFile::read_full(std::span<std::uint8_t> buffer)
 {
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size() - read_so_far_));
     std::size_t total = 0;
-    while (total < buffer.size()) {
+    while (total < wanted) {
         DWORD got = 0;
-        if (!::ReadFile(handle_, buffer.data() + total, clamp_to_dword(buffer.size() - total), &got,
+        if (!::ReadFile(handle_, buffer.data() + total, clamp_to_dword(wanted - total), &got,
                         nullptr)) {
             throw_windows_error(::GetLastError(), cannot_read, path_);
         }
         if (got == 0) {
-            break;
+            throw SourceChanged(display_path(path_));
         }
         total += got;
     }
+    read_so_far_ += total;
     return total;
+}
+
+void InputFile::check_unchanged()
+{
+    std::uint8_t past_the_end = 0;
+    DWORD got = 0;
+    if (!::ReadFile(handle_, &past_the_end, 1, &got, nullptr)) {
+        throw_windows_error(::GetLastError(), cannot_read, path_);
+    }
+    if (got != 0 || !current_stamp().shows_no_change_from(at_open_)) {
+        throw SourceChanged(display_path(path_));
+    }
+}
+
+FileStamp InputFile::current_stamp() const
+{
+    FILE_STANDARD_INFO standard{};
+    FILE_BASIC_INFO basic{};
+    if (!::GetFileInformationByHandleEx(handle_, FileStandardInfo, &standard, sizeof standard) ||
+        !::GetFileInformationByHandleEx(handle_, FileBasicInfo, &basic, sizeof basic)) {
+        throw_windows_error(::GetLastError(), cannot_read, path_);
+    }
+    return {.size = static_cast<std::uint64_t>(standard.EndOfFile.QuadPart),
+            .links = standard.NumberOfLinks,
+            .modified = {basic.LastWriteTime.QuadPart, 0},
+            .changed = {basic.ChangeTime.QuadPart, 0}};
 }
 
 OutputFile::OutputFile(const fs::path& final_path)

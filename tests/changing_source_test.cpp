@@ -1,7 +1,7 @@
 // Faults on the source side of a run: a file deleted or cut short after the
-// walk listed it, one that changes after it was opened, and symbolic links
-// that loop. Each gives the file's error box with a reason a person can act
-// on, the batch goes on and the closing box counts it.
+// walk listed it, one that changes after it was opened, one that another
+// program keeps appending to, and symbolic links that loop. Each gives the file's error box with a
+// reason a person can act on, the batch goes on and the closing box counts it.
 
 #include "cipher/file_cipher.h"
 #include "cipher/file_cipher_seam.h"
@@ -11,10 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quillfen::testing {
@@ -95,7 +102,8 @@ TEST_P(EncryptedSourceCut, AfterTheListing)
     const SortedBoxes boxes = run(operation);
 
     EXPECT_EQ(boxes.errors,
-              std::vector<std::string>{std::string(decryption_error) + GetParam().reason});
+              std::vector<std::string>{error_text(decryption_error, "cannot decrypt",
+                                                  input / "victim.enc", GetParam().reason)});
     EXPECT_EQ(boxes.closing, decryption_problems(1, 2, 1));
     EXPECT_EQ(folder_names(output), std::vector<std::string>{"good.txt"});
 }
@@ -109,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Cut{64, "wrong password or damaged file"}));
 
 // The same cuts made after the file was opened and its size taken, once its
-// salt and IV have been read: while the key is derived.
+// salt and IV have been read: while the key is derived. Whatever the new size,
+// the file is reported as changed, not as damaged.
 std::function<void()> while_deriving_key;
 
 SecureBuffer key_with_interference(std::string_view password, std::span<const std::uint8_t> salt)
@@ -130,17 +139,83 @@ TEST_P(EncryptedSourceCutWhileOpen, AfterItsSizeWasTaken)
                                                &key_with_interference),
               FileOutcome::failed);
     ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_EQ(dialogs.boxes[0].text, std::string(decryption_error) + GetParam().reason);
+    EXPECT_EQ(dialogs.boxes[0].text,
+              error_text(decryption_error, "cannot decrypt", victim, GetParam().reason));
     EXPECT_TRUE(folder_names(output).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, EncryptedSourceCutWhileOpen,
-    ::testing::Values(Cut{20, "the file holds no encrypted data after its salt and IV"},
-                      Cut{32, "the file holds no encrypted data after its salt and IV"},
-                      Cut{40, "the encrypted data is not a whole number of 16-byte blocks"},
-                      Cut{64, "wrong password or damaged file"},
-                      Cut{88, "the encrypted data is not a whole number of 16-byte blocks"}));
+constexpr std::string_view changed = "the file changed while it was being read";
+INSTANTIATE_TEST_SUITE_P(Sizes, EncryptedSourceCutWhileOpen,
+                         ::testing::Values(Cut{20, std::string(changed)},
+                                           Cut{32, std::string(changed)},
+                                           Cut{40, std::string(changed)},
+                                           Cut{64, std::string(changed)},
+                                           Cut{88, std::string(changed)}));
+
+// A second process appending to a file, 64 KiB a millisecond, for at most
+// ten seconds; stopped when this goes.
+class Appender {
+public:
+    explicit Appender(const fs::path& file)
+    {
+        child_ = ::fork();
+        if (child_ != 0) {
+            return;
+        }
+        const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND);
+        static char block[64 * 1024] = {'x'};
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (fd >= 0 && std::chrono::steady_clock::now() < end &&
+               ::write(fd, block, sizeof block) == static_cast<ssize_t>(sizeof block)) {
+            ::usleep(1000);
+        }
+        ::_exit(0);
+    }
+    ~Appender()
+    {
+        ::kill(child_, SIGKILL);
+        ::waitpid(child_, nullptr, 0);
+    }
+    Appender(const Appender&) = delete;
+    Appender& operator=(const Appender&) = delete;
+
+    bool still_writing() const { return ::waitpid(child_, nullptr, WNOHANG) == 0; }
+
+private:
+    pid_t child_;
+};
+
+class AppendedWhileRead : public FaultTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AppendedWhileRead, TheRunEndsAndTheFileIsReportedAsChanged)
+{
+    const bool decrypting = GetParam();
+    write_bytes(input / "growing", pattern_bytes(4 << 20));
+    if (decrypting) {
+        make_input_encrypted();
+    }
+    const fs::path victim = input / (decrypting ? "growing.enc" : "growing");
+    const std::uintmax_t size_before = fs::file_size(victim);
+    Appender appender(victim);
+    ASSERT_TRUE(appender.still_writing());
+    while (fs::file_size(victim) == size_before) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    const SortedBoxes boxes = run(decrypting ? folder_decryption : folder_encryption);
+    EXPECT_TRUE(appender.still_writing()) << "the run lasted as long as the writer";
+    EXPECT_EQ(boxes.errors,
+              std::vector<std::string>{error_text(decrypting ? decryption_error : encryption_error,
+                                                  decrypting ? "cannot decrypt" : "cannot encrypt",
+                                                  victim, changed)});
+    EXPECT_EQ(boxes.closing,
+              decrypting ? decryption_problems(1, 2, 1) : encryption_problems(1, 2, 1));
+    EXPECT_EQ(folder_names(output),
+              std::vector<std::string>{decrypting ? "good.txt" : "good.txt.enc"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, AppendedWhileRead, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "decrypt" : "encrypt"; });
 
 TEST_F(FaultTest, SymbolicLinkLoops)
 {

@@ -127,9 +127,10 @@ TEST_F(FileCipher, WrongPasswordsNeverYieldThePlaintext)
         ++rejected;
         ASSERT_EQ(wrong_dialogs.boxes.size(), 1u);
         EXPECT_EQ(wrong_dialogs.boxes[0],
-                  (testing::RecordedBox{
-                      Kind::error, "Error",
-                      "An error occurred during decryption: wrong password or damaged file"}));
+                  (testing::RecordedBox{Kind::error, "Error",
+                                        "An error occurred during decryption: cannot decrypt " +
+                                            (encrypted / "secret.txt.enc").string() +
+                                            ": wrong password or damaged file"}));
         EXPECT_TRUE(folder_names(out.path()).empty()) << "nothing written, not even a temporary";
     }
     EXPECT_GT(rejected, 10);
@@ -157,8 +158,8 @@ TEST_F(FileCipher, MalformedEncryptedFilesFailAndWriteNothing)
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(boxes.boxes[0].kind, Kind::error);
         EXPECT_EQ(boxes.boxes[0].title, "Error");
-        EXPECT_EQ(boxes.boxes[0].text,
-                  "An error occurred during decryption: " + std::string(c.description));
+        EXPECT_EQ(boxes.boxes[0].text, "An error occurred during decryption: cannot decrypt " +
+                                           broken.string() + ": " + std::string(c.description));
         EXPECT_TRUE(folder_names(decrypted.path()).empty());
     }
 }
@@ -184,13 +185,22 @@ TEST_F(FileCipher, OnlyTheFinalSuffixIsRemoved)
 
 TEST_F(FileCipher, ANameThatLeavesNoNameOnceTheSuffixIsRemovedFails)
 {
-    for (const std::string name : {".enc", "..enc", "...enc", "no-suffix"}) {
+    constexpr std::string_view no_name_left = "removing \".enc\" from the name leaves no file name";
+    const struct {
+        std::string name;
+        std::string_view reason;
+    } cases[] = {{".enc", no_name_left},
+                 {"..enc", no_name_left},
+                 {"...enc", no_name_left},
+                 {"no-suffix", "the file name does not end in \".enc\""}};
+    for (const auto& c : cases) {
         ScriptedDialogs boxes;
-        EXPECT_EQ(decrypt_file(source(name, pattern_bytes(48)), "pw", decrypted.path(), boxes),
-                  FileOutcome::failed);
-        ASSERT_EQ(boxes.boxes.size(), 1u) << name;
+        const fs::path file = source(c.name, pattern_bytes(48));
+        EXPECT_EQ(decrypt_file(file, "pw", decrypted.path(), boxes), FileOutcome::failed);
+        ASSERT_EQ(boxes.boxes.size(), 1u) << c.name;
         EXPECT_EQ(boxes.boxes[0].kind, Kind::error);
-        EXPECT_EQ(boxes.boxes[0].text.rfind("An error occurred during decryption: ", 0), 0u);
+        EXPECT_EQ(boxes.boxes[0].text, "An error occurred during decryption: cannot decrypt " +
+                                           file.string() + ": " + std::string(c.reason));
         EXPECT_TRUE(folder_names(decrypted.path()).empty());
     }
 }
@@ -261,6 +271,37 @@ TEST_F(FileCipher, ADanglingLinkAtTheOutputCountsAsExisting)
               FileOutcome::exists);
     EXPECT_FALSE(fs::exists(target)) << "written through the link";
     EXPECT_EQ(folder_names(encrypted.path()), std::vector<std::string>{"photo.jpg.enc"});
+}
+
+// An encrypted file made by the openssl tool, not by this program, decrypted
+// here where the tool may be missing (a Windows build). It was made with:
+//
+//   salt=$(openssl rand -hex 16); iv=$(openssl rand -hex 16)
+//   opts="-kdfopt digest:SHA256 -kdfopt hexsalt:$salt -kdfopt iter:100000"
+//   key=$(openssl kdf -keylen 32 $opts -kdfopt pass:'grüne Brücke' PBKDF2 | tr -d :)
+//   echo $salt$iv | xxd -r -p > golden.txt.enc
+//   openssl enc -aes-256-cbc -K $key -iv $iv -in golden.txt >> golden.txt.enc
+//
+// (OpenSSL 3.0.19; salt a65c55f8ae5dbda16f6788e0d620f3c3, IV
+// 5f253705fa2971eb1cb4ddb47c534e2e.) golden.txt is 100 bytes: seven blocks
+// once padded.
+TEST(GoldenFile, MadeByTheOpensslToolDecryptsToItsPlaintext)
+{
+    const fs::path data = QUILLFEN_TEST_DATA;
+    const std::string plaintext = read_bytes(data / "golden.txt");
+    ASSERT_EQ(plaintext.size(), 100u);
+    ASSERT_EQ(fs::file_size(data / "golden.txt.enc"), format::encrypted_size(100));
+
+    TempFolder decrypted;
+    ScriptedDialogs dialogs;
+    ASSERT_EQ(decrypt_file(data / "golden.txt.enc",
+                           "gr\xC3\xBCne Br\xC3\xBC"
+                           "cke",
+                           decrypted.path(), dialogs),
+              FileOutcome::written);
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(folder_names(decrypted.path()), std::vector<std::string>{"golden.txt"});
+    EXPECT_EQ(read_bytes(decrypted / "golden.txt"), plaintext);
 }
 
 }  // namespace
