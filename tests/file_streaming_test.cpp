@@ -38,7 +38,7 @@ using testing::TempFolder;
 using testing::write_bytes;
 
 constexpr std::size_t chunk = std::size_t{1} << 20;
-// Four chunks and a bit: three breaths between them at most.
+// Four chunks and a bit: five reads, four pauses between them.
 constexpr std::size_t content_size = 4 * chunk + 5;
 constexpr std::string_view password = "streaming";
 
@@ -74,6 +74,11 @@ enum class Direction { encrypt, decrypt };
 const char* name_of(Direction direction)
 {
     return direction == Direction::encrypt ? "encrypt" : "decrypt";
+}
+
+void PrintTo(Direction direction, std::ostream* out)
+{
+    *out << name_of(direction);
 }
 
 class Streaming : public ::testing::Test {
