@@ -147,6 +147,11 @@ struct Direction {
     std::string suffix;    // what the names of selected files end in
 };
 
+void PrintTo(const Direction& direction, std::ostream* out)
+{
+    *out << direction.finished;
+}
+
 // Each tree holds one file the run will write (plain for encryption,
 // encrypted for decryption) beside what the test adds.
 class UnprivilegedFolders : public ::testing::TestWithParam<Direction> {
@@ -195,7 +200,7 @@ TEST_P(UnprivilegedFolders, ASubfolderOfAFolderThatCannotBeEnteredStaysAFolder)
     if (IsSkipped()) {
         return;
     }
-    ASSERT_EQ(boxes.size(), 2u);
+    ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
     EXPECT_EQ(boxes[0].kind, Kind::error);
     const std::string file_failure =
         "cannot open " + (listed_only / selected("file")).string() + ": Permission denied";
