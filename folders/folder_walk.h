@@ -4,7 +4,7 @@
 // listing order, walked the same way. A folder's listing is taken when the
 // walk reaches it. Symbolic links to folders are neither handled nor entered.
 // An entry that cannot be inspected (its folder may be listed but not
-// entered) is taken for what the listing says it is, where it says.
+// entered) is still a subfolder when the listing says it is one.
 //
 // Memory holds only the folders on the current path, each with its pending
 // subfolders, and the listing of the folder being handled.
