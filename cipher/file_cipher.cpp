@@ -258,3 +258,17 @@ FileOutcome decrypt_file_with_key_derivation(const fs::path& file_path, std::str
 }
 
 }  // namespace quillfen
+
+namespace quillfen {
+
+fs::path encrypted_output_name(const fs::path& file_path)
+{
+    return encrypted_name(file_path);
+}
+
+fs::path decrypted_output_name(const fs::path& file_path)
+{
+    return decrypted_name(file_path);
+}
+
+}  // namespace quillfen

@@ -29,3 +29,15 @@ FileOutcome decrypt_file(const std::filesystem::path& file_path, std::string_vie
                          const std::filesystem::path& output_folder, Dialogs& dialogs);
 
 }  // namespace quillfen
+
+namespace quillfen {
+
+// The name, within the output folder, under which encrypt_file publishes the
+// copy of file_path.
+std::filesystem::path encrypted_output_name(const std::filesystem::path& file_path);
+
+// The name under which decrypt_file publishes the content of file_path;
+// throws CipherError when the name does not end in ".enc" or is nothing more.
+std::filesystem::path decrypted_output_name(const std::filesystem::path& file_path);
+
+}  // namespace quillfen

@@ -2,6 +2,7 @@
 
 #include "cipher/file_format.h"
 #include "folders/folder_walk.h"
+#include "folders/published_outputs.h"
 #include "platform/files.h"
 
 #include <exception>
@@ -16,9 +17,11 @@ const FolderOperation folder_encryption{
     .output_chooser_title = "Select Output Folder for Encrypted Files",
     .selects_encrypted_names = false,
     .per_file = &encrypt_file,
+    .output_name = &encrypted_output_name,
     .success_text = "Encryption completed successfully.",
     .batch_error_prefix = "An error occurred during encryption: ",
     .problems_headline = "Encryption finished, but some files were not encrypted.",
+    .unreadable_folders_headline = "Encryption finished, but some folders could not be read.",
     .written_label = "Encrypted",
 };
 
@@ -27,9 +30,11 @@ const FolderOperation folder_decryption{
     .output_chooser_title = "Select Output Folder for Decrypted Files",
     .selects_encrypted_names = true,
     .per_file = &decrypt_file,
+    .output_name = &decrypted_output_name,
     .success_text = "Decryption completed successfully.",
     .batch_error_prefix = "An error occurred during decryption: ",
     .problems_headline = "Decryption finished, but some files were not decrypted.",
+    .unreadable_folders_headline = "Decryption finished, but some folders could not be read.",
     .written_label = "Decrypted",
 };
 
@@ -60,11 +65,16 @@ private:
     bool active_ = true;
 };
 
+bool selects(const FolderOperation& operation, const fs::path& name)
+{
+    return format::has_encrypted_suffix(name) == operation.selects_encrypted_names;
+}
+
 void handle_entry(const FolderOperation& operation, const fs::path& entry, EntryKind kind,
                   std::string_view password, const fs::path& output_folder, Dialogs& dialogs,
-                  RunCounts& counts)
+                  RunCounts& counts, PublishedOutputs& published)
 {
-    if (format::has_encrypted_suffix(entry.filename()) != operation.selects_encrypted_names) {
+    if (!selects(operation, entry.filename()) || published.is_own_output(entry)) {
         return;
     }
     ++counts.selected;
@@ -73,9 +83,15 @@ void handle_entry(const FolderOperation& operation, const fs::path& entry, Entry
         return;
     }
     switch (operation.per_file(entry, password, output_folder, dialogs)) {
-    case FileOutcome::written:
+    case FileOutcome::written: {
         ++counts.written;
+        // Only an output the run would select can be met again as a source.
+        const fs::path name = operation.output_name(entry);
+        if (selects(operation, name)) {
+            published.add(name);
+        }
         break;
+    }
     case FileOutcome::exists:
         ++counts.output_existed;
         break;
@@ -106,15 +122,18 @@ RunCounts run_folder_operation(const FolderOperation& operation, std::string_vie
 
     try {
         BusyScope busy(dialogs);
+        PublishedOutputs published(*output_folder);
         walk_folder_tree(
             *input_folder,
             {
                 .entry =
                     [&](const fs::path& entry, EntryKind kind) {
                         handle_entry(operation, entry, kind, password, *output_folder, dialogs,
-                                     counts);
+                                     counts, published);
                     },
-                .unreadable_folder = [&](const fs::path&) { ++counts.unreadable_folders; },
+                .unreadable_folder =
+                    [&](const fs::path& folder) { counts.add_unreadable_folder(folder); },
+                .folder_listed = [&](const fs::path& folder) { published.folder_listed(folder); },
             });
         // Every output's content was synced before it got its name; the names
         // themselves are made durable once, before the user is told the outcome.
@@ -125,8 +144,11 @@ RunCounts run_folder_operation(const FolderOperation& operation, std::string_vie
         if (counts.all_done()) {
             dialogs.information(success_title, operation.success_text);
         } else {
-            dialogs.warning(problems_title, problems_text(operation.problems_headline,
-                                                          operation.written_label, counts));
+            const std::string_view headline = counts.all_files_written()
+                                                  ? operation.unreadable_folders_headline
+                                                  : operation.problems_headline;
+            dialogs.warning(problems_title,
+                            problems_text(headline, operation.written_label, counts));
         }
     } catch (const std::exception& failure) {
         dialogs.error(error_title, std::string(operation.batch_error_prefix) + failure.what());

@@ -18,9 +18,12 @@ struct FolderOperation {
     bool selects_encrypted_names;  // true: names ending in ".enc"; false: all others
     FileOutcome (*per_file)(const std::filesystem::path& file_path, std::string_view password,
                             const std::filesystem::path& output_folder, Dialogs& dialogs);
+    // The name per_file publishes a written output under, in the output folder.
+    std::filesystem::path (*output_name)(const std::filesystem::path& file_path);
     std::string_view success_text;
     std::string_view batch_error_prefix;
-    std::string_view problems_headline;
+    std::string_view problems_headline;            // some files were not written
+    std::string_view unreadable_folders_headline;  // all were, but some folders could not be read
     std::string_view written_label;
 };
 

@@ -22,8 +22,15 @@ Sort sort_entry(const fs::directory_entry& entry)
     std::error_code error;
     const fs::file_status own = entry.symlink_status(error);
     if (error) {
-        // Gone since it was listed, or cannot be inspected: the per-file
-        // operation will say why when it tries to open it.
+        // A folder that may be listed but not entered lets none of its
+        // entries be inspected; the type the listing gave, which the entry
+        // keeps, still tells a subfolder (unreadable in its turn) from a file.
+        // Anything else, or gone since it was listed, goes to the per-file
+        // operation, which will say why when it tries to open it.
+        std::error_code listed_error;
+        if (entry.is_directory(listed_error) && !entry.is_symlink(listed_error)) {
+            return Sort::subfolder;
+        }
         return Sort::entry_file;
     }
     if (fs::is_directory(own)) {
@@ -82,6 +89,9 @@ void walk_folder_tree(const fs::path& root, const FolderVisitor& visitor)
         Listing listing = list_folder(folder);
         if (!listing.complete && visitor.unreadable_folder) {
             visitor.unreadable_folder(folder);
+        }
+        if (visitor.folder_listed) {
+            visitor.folder_listed(folder);
         }
         for (const auto& [entry, kind] : listing.entries) {
             visitor.entry(entry, kind);

@@ -3,6 +3,8 @@
 // its entries that are not folders, in listing order, then each subfolder in
 // listing order, walked the same way. A folder's listing is taken when the
 // walk reaches it. Symbolic links to folders are neither handled nor entered.
+// An entry that cannot be inspected (its folder may be listed but not
+// entered) is still a subfolder when the listing says it is one.
 //
 // Memory holds only the folders on the current path, each with its pending
 // subfolders, and the listing of the folder being handled.
@@ -22,6 +24,8 @@ struct FolderVisitor {
     std::function<void(const std::filesystem::path&, EntryKind)> entry;
     // Called for every folder that could not be listed (or only in part).
     std::function<void(const std::filesystem::path&)> unreadable_folder;
+    // Called for every folder once its listing is taken, before its entries.
+    std::function<void(const std::filesystem::path&)> folder_listed{};
 };
 
 void walk_folder_tree(const std::filesystem::path& root, const FolderVisitor& visitor);

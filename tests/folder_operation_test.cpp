@@ -201,13 +201,70 @@ TEST_F(FolderRun, FailuresAndUnreadableFoldersAreCountedInTheClosingBox)
                            "Failed: 2"}));
     EXPECT_EQ(folder_names(restored.path()), Names{"good.txt"});
 
-    // An input folder that is gone by the time it is walked cannot be listed.
-    run(folder_encryption, "pw", input / "vanished", output.path());
-    EXPECT_EQ(dialogs.boxes,
-              (std::vector<RecordedBox>{{Kind::warning, "Completed with problems",
-                                         "Encryption finished, but some files were not encrypted.\n"
-                                         "Encrypted: 0 of 0\n"
-                                         "Folders that could not be read: 1"}}));
+    // An input folder that is gone by the time it is walked cannot be listed;
+    // every file that was selected (none) was written, so the headline is
+    // about folders, and the box names the one it could not read.
+    for (const auto* operation : {&folder_encryption, &folder_decryption}) {
+        run(*operation, "pw", input / "vanished", output.path());
+        const bool encrypts = operation == &folder_encryption;
+        EXPECT_EQ(
+            dialogs.boxes,
+            (std::vector<RecordedBox>{{Kind::warning, "Completed with problems",
+                                       std::string(encrypts ? "Encryption" : "Decryption") +
+                                           " finished, but some folders could not be read.\n" +
+                                           (encrypts ? "Encrypted" : "Decrypted") +
+                                           ": 0 of 0\n"
+                                           "Folders that could not be read: 1\n" +
+                                           (input / "vanished").string()}}));
+    }
+}
+
+TEST_F(FolderRun, OutputsOfThisRunInsideTheInputAreNotTakenUpAgain)
+{
+    // x -> x.enc -> x.enc.enc: decrypting x.enc.enc gives x.enc, which the
+    // walk meets again when it lists the output folder below.
+    TempFolder plain;
+    TempFolder once;
+    ScriptedDialogs none;
+    const auto encrypt_twice = [&](const std::string& name, std::string_view content,
+                                   const fs::path& to) {
+        write_bytes(plain / name, content);
+        encrypt_file(plain / name, "pw", once.path(), none);
+        encrypt_file(once / (name + ".enc"), "pw", to, none);
+        return read_bytes(once / (name + ".enc"));
+    };
+    // Files already in the output folder before the run are handled as
+    // always: decrypted, or standing in the way of an output of the same name.
+    const fs::path out = input / "out";
+    fs::create_directories(out);
+    const std::string x_once = encrypt_twice("x", "x content", input.path());
+    encrypt_twice("y", "y content", input.path());
+    encrypt_file(plain / "x", "pw", out, none);
+    fs::rename(out / "x.enc", out / "old.enc");
+    write_bytes(plain / "y", "y before");
+    encrypt_file(plain / "y", "pw", out, none);
+    ASSERT_TRUE(none.boxes.empty());
+
+    // The output folder named as chosen, and under another spelling.
+    for (const fs::path& chosen : {out, out / "."}) {
+        SCOPED_TRACE(chosen.string());
+        for (const auto* name : {"x.enc", "old", "y"}) {
+            fs::remove(out / name);
+        }
+        const RunCounts counts = run(folder_decryption, "pw", input.path(), chosen);
+        EXPECT_EQ(counts.selected, 4u);
+        EXPECT_EQ(folder_names(out), (Names{"old", "old.enc", "x.enc", "y", "y.enc"}));
+        EXPECT_EQ(read_bytes(out / "x.enc"), x_once);
+        EXPECT_EQ(read_bytes(out / "old"), "x content");
+        EXPECT_EQ(read_bytes(out / "y"), "y before");
+        ASSERT_EQ(dialogs.boxes.size(), 2u);
+        EXPECT_EQ(dialogs.boxes[0].title, "File Exists");
+        EXPECT_EQ(dialogs.boxes[1],
+                  (RecordedBox{Kind::warning, "Completed with problems",
+                               "Decryption finished, but some files were not decrypted.\n"
+                               "Decrypted: 3 of 4\n"
+                               "Skipped, output already exists: 1"}));
+    }
 }
 
 TEST_F(FolderRun, BusyOnlyWhileWorking)
@@ -242,6 +299,26 @@ TEST(RunReport, ListsOnlyTheCountsThatAreNotZero)
     EXPECT_FALSE(counts.all_done());
     EXPECT_TRUE((RunCounts{3, 3, 0, 0, 0, 0}).all_done());
     EXPECT_FALSE((RunCounts{0, 0, 0, 0, 0, 1}).all_done());
+}
+
+TEST(RunReport, NamesTheFirstFiveUnreadableFoldersAndCountsTheRest)
+{
+    const std::string five = "\nlocked-0\nlocked-1\nlocked-2\nlocked-3\nlocked-4";
+    const std::vector<std::pair<std::size_t, std::string>> cases = {
+        {1, "Folders that could not be read: 1\nlocked-0"},
+        {5, "Folders that could not be read: 5" + five},
+        {6, "Folders that could not be read: 6" + five + "\nand 1 more"},
+        {12, "Folders that could not be read: 12" + five + "\nand 7 more"},
+    };
+    for (const auto& [folders, lines] : cases) {
+        RunCounts counts;
+        counts.selected = counts.written = 2;
+        for (std::size_t i = 0; i < folders; ++i) {
+            counts.add_unreadable_folder("locked-" + std::to_string(i));
+        }
+        EXPECT_EQ(problems_text("Headline.", "Decrypted", counts),
+                  "Headline.\nDecrypted: 2 of 2\n" + lines);
+    }
 }
 
 }  // namespace

@@ -44,4 +44,10 @@ void ScriptedDialogs::record(RecordedBox::Kind kind, std::string_view title, std
     boxes.push_back({kind, std::string(title), std::string(text)});
 }
 
+void PrintTo(const RecordedBox& box, std::ostream* out)
+{
+    static constexpr const char* kinds[] = {"information", "warning", "error"};
+    *out << kinds[static_cast<int>(box.kind)] << " \"" << box.title << "\": \"" << box.text << '"';
+}
+
 }  // namespace quillfen::testing

@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,5 +44,8 @@ private:
     std::deque<std::optional<std::filesystem::path>> answers_;
     bool busy_ = false;
 };
+
+// How GoogleTest shows a box when an expectation about it fails.
+void PrintTo(const RecordedBox& box, std::ostream* out);
 
 }  // namespace quillfen::testing
