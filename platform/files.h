@@ -51,8 +51,11 @@ public:
 
 // A new file that appears under `final_path` only when publish() succeeds.
 // Until then the bytes go to a hidden temporary file beside it, named
-// ".<final name>.<random>.partial", created exclusively. If publish() is not
-// reached, the destructor removes the temporary file.
+// ".<final name>.<random>.partial", created exclusively and, on POSIX,
+// readable and writable by its owner only (0600), so that no one else can
+// read a partial copy, even one a crash left behind; on Windows it takes the
+// folder's inherited access rules. If publish() is not reached, the
+// destructor removes the temporary file.
 //
 // A name the drive will not store fails as "cannot create <final path>: the
 // drive does not accept this file name", not in the words the driver chose.
@@ -65,7 +68,9 @@ public:
 
     void write_all(std::span<const std::uint8_t> bytes);
 
-    // Syncs the content, then moves it to the final name unless something is there already
+    // Gives the file the mode an ordinary new file gets (0666 less the
+    // umask; ignored by drives that keep no modes), syncs the content, then
+    // moves it to the final name unless something is there already
     // (OutputExists). Where the file system has neither a no-replace rename
     // nor hard links (FAT and exFAT through FUSE, SMB), the name is checked
     // to be free and the file renamed: something created under the name in

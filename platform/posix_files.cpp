@@ -92,8 +92,10 @@ OutputFile::OutputFile(const fs::path& final_path) : final_path_(final_path), ha
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary_path_ =
             final_path.parent_path() / temporary_name_for(final_path.filename(), random_tag());
+        // Owner only while it fills: no one else may read a partial copy
+        // (plaintext, when decrypting), nor one that a crash leaves behind.
         handle_ =
-            retry_open(temporary_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+            retry_open(temporary_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
         if (handle_ >= 0) {
             open_ = true;
             return;
@@ -144,6 +146,10 @@ void OutputFile::write_all(std::span<const std::uint8_t> bytes)
 
 void OutputFile::publish()
 {
+    // Complete now, the file gets the mode any new file would. Drives that
+    // keep no modes (FAT, exFAT, SMB) may refuse; the file then stays owner
+    // only, which loses nothing.
+    ::fchmod(handle_, ordinary_file_mode());
     if (::fsync(handle_) != 0) {
         throw_errno(errno, "cannot write", final_path_);
     }

@@ -3,11 +3,13 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <charconv>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <string_view>
 
 namespace quillfen::platform {
@@ -24,6 +26,38 @@ bool lacks_hard_links(int error)
 {
     // ENOTSUP and EOPNOTSUPP are one value on Linux, not everywhere.
     return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EXDEV;
+}
+
+// The umask, read without changing it. umask(2) reads it only by setting
+// it, for the whole process, and the window's other threads (Qt's, the
+// desktop libraries') may create files meanwhile. Linux shows it in
+// /proc/self/status since 4.7. Elsewhere it is set to 077 and back, so that
+// a thread caught in between makes a file more private, never less.
+mode_t current_umask()
+{
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        // "Umask:" is the second line; the first holds at most a short name.
+        std::array<char, 4096> text{};
+        const ssize_t got = ::read(fd, text.data(), text.size());
+        ::close(fd);
+        const std::string_view status(text.data(), got > 0 ? static_cast<std::size_t>(got) : 0);
+        constexpr std::string_view key = "\nUmask:";
+        if (const auto at = status.find(key); at != std::string_view::npos) {
+            const char* first = status.data() + at + key.size();
+            const char* const last = status.data() + status.size();
+            while (first < last && (*first == '\t' || *first == ' ')) {
+                ++first;
+            }
+            unsigned value = 0;
+            if (std::from_chars(first, last, value, 8).ec == std::errc()) {
+                return static_cast<mode_t>(value & 0777);
+            }
+        }
+    }
+    const mode_t mask = ::umask(077);
+    ::umask(mask);
+    return mask;
 }
 
 // True when a file with a name of plain letters can be created, and is
@@ -77,6 +111,11 @@ int rename_without_replacing(const fs::path& from, const fs::path& to)
         return errno;
     }
     return 0;
+}
+
+mode_t ordinary_file_mode()
+{
+    return 0666 & ~current_umask();
 }
 
 bool drive_refuses_name(int error, const fs::path& path)

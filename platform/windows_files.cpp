@@ -218,6 +218,8 @@ OutputFile::OutputFile(const fs::path& final_path)
         temporary_path_ =
             final_path.parent_path() / temporary_name_for(final_path.filename(), random_tag());
         // CREATE_NEW fails if anything has the name: the file is ours alone.
+        // No security attributes: the file takes the folder's inherited
+        // access rules, as any new file there does.
         handle_ = ::CreateFileW(win32_path(temporary_path_).c_str(), GENERIC_WRITE, 0, nullptr,
                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle_ != INVALID_HANDLE_VALUE) {
