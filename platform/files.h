@@ -90,8 +90,14 @@ public:
 
 // A new file that appears under `final_path` only when publish() succeeds.
 // Until then the bytes go to a hidden temporary file beside it, named
-// ".<final name>.<random>.partial", created exclusively. If publish() is not
-// reached, the destructor removes the temporary file.
+// ".<final name>.<random>.partial", created exclusively and, on POSIX,
+// readable and writable by its owner only (0600), so that no one else can
+// read a partial copy, even one a crash left behind; on Windows it takes the
+// folder's inherited access rules. If publish() is not reached, the
+// destructor removes the temporary file.
+//
+// A name the drive will not store fails as "cannot create <final path>: the
+// drive does not accept this file name", not in the words the driver chose.
 class OutputFile {
 public:
     explicit OutputFile(const std::filesystem::path& final_path);
@@ -101,10 +107,15 @@ public:
 
     void write_all(std::span<const std::uint8_t> bytes);
 
-    // Syncs the content, then moves it to the final name unless something is
-    // there already (OutputExists). The new name itself becomes durable with
-    // sync_folder(); until then a crash can lose the name, never the content
-    // under it.
+    // Gives the file the mode an ordinary new file gets (0666 less the
+    // umask; ignored by drives that keep no modes), syncs the content, then
+    // moves it to the final name unless something is there already
+    // (OutputExists). Where the file system has neither a no-replace rename
+    // nor hard links (FAT and exFAT through FUSE, SMB), the name is checked
+    // to be free and the file renamed: something created under the name in
+    // the instant between the two would be replaced. The new name itself
+    // becomes durable with sync_folder(); until then a crash can lose the
+    // name, never the content under it.
     void publish();
 
     const std::filesystem::path& temporary_path() const noexcept { return temporary_path_; }
@@ -131,6 +142,10 @@ bool something_exists_at(const std::filesystem::path& path);
 // system's 255-unit limit for a name; `tag` makes it unique.
 std::filesystem::path temporary_name_for(const std::filesystem::path& final_name,
                                          std::string_view tag);
+
+// Six random letters and digits for temporary_name_for: only characters that
+// every file system takes.
+std::string random_tag();
 
 #ifdef _WIN32
 // The form of `path` that the wide Win32 file functions take at any length:

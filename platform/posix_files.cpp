@@ -3,6 +3,8 @@
 #include "platform/files.h"
 
 #include "platform/display_path.h"
+#include "platform/posix_publish.h"
+#include "platform/refused_name.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -13,7 +15,6 @@
 
 #include <algorithm>
 #include <array>
-#include <random>
 
 namespace quillfen::platform {
 namespace {
@@ -33,23 +34,6 @@ int retry_open(const char* path, int flags, mode_t mode = 0)
         fd = ::open(path, flags | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
-}
-
-// Moves `from` to `to` unless `to` exists. renameat2 is atomic; where the file
-// system does not support its flag, a hard link is the same promise.
-int rename_without_replacing(const fs::path& from, const fs::path& to)
-{
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return 0;
-    }
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
-        return errno;
-    }
-    if (::link(from.c_str(), to.c_str()) != 0) {
-        return errno;
-    }
-    ::unlink(from.c_str());
-    return 0;
 }
 
 }  // namespace
@@ -145,22 +129,25 @@ FileStamp InputFile::current_stamp() const
 
 OutputFile::OutputFile(const fs::path& final_path) : final_path_(final_path), handle_(-1)
 {
-    std::random_device entropy;
-    constexpr std::string_view alphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string tag(6, ' ');
-        for (char& c : tag) {
-            c = alphabet[entropy() % alphabet.size()];
-        }
-        temporary_path_ = final_path.parent_path() / temporary_name_for(final_path.filename(), tag);
+        temporary_path_ =
+            final_path.parent_path() / temporary_name_for(final_path.filename(), random_tag());
+        // Owner only while it fills: no one else may read a partial copy
+        // (plaintext, when decrypting), nor one that a crash leaves behind.
         handle_ =
-            retry_open(temporary_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+            retry_open(temporary_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
         if (handle_ >= 0) {
             open_ = true;
             return;
         }
         if (errno != EEXIST) {
-            throw_errno(errno, "cannot create a file in", final_path.parent_path());
+            const int error = errno;
+            // The temporary's name holds the final name whole: a name the
+            // drive refuses is refused here, before any work is done.
+            if (drive_refuses_name(error, final_path)) {
+                throw refused_name_error(final_path);
+            }
+            throw_errno(error, "cannot create a file in", final_path.parent_path());
         }
     }
     throw_errno(EEXIST, "cannot create a file in", final_path.parent_path());
@@ -199,6 +186,10 @@ void OutputFile::write_all(std::span<const std::uint8_t> bytes)
 
 void OutputFile::publish()
 {
+    // Complete now, the file gets the mode any new file would. Drives that
+    // keep no modes (FAT, exFAT, SMB) may refuse; the file then stays owner
+    // only, which loses nothing.
+    ::fchmod(handle_, ordinary_file_mode());
     if (::fsync(handle_) != 0) {
         throw_errno(errno, "cannot write", final_path_);
     }
@@ -210,6 +201,12 @@ void OutputFile::publish()
     if (const int error = rename_without_replacing(temporary_path_, final_path_); error != 0) {
         if (error == EEXIST) {
             throw OutputExists(display_path(final_path_));
+        }
+        // Once the temporary has gone, ENOENT means just that.
+        struct stat info {};
+        if (::lstat(temporary_path_.c_str(), &info) == 0 &&
+            drive_refuses_name(error, final_path_)) {
+            throw refused_name_error(final_path_);
         }
         throw_errno(error, "cannot create", final_path_);
     }

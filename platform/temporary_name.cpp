@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <cstdint>
+#include <random>
 
 namespace quillfen::platform {
 
@@ -37,6 +38,17 @@ fs::path temporary_name_for(const fs::path& final_name, std::string_view tag)
     name += base;
     name += tail;
     return fs::path(name);
+}
+
+std::string random_tag()
+{
+    std::random_device entropy;
+    constexpr std::string_view alphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string tag(6, ' ');
+    for (char& c : tag) {
+        c = alphabet[entropy() % alphabet.size()];
+    }
+    return tag;
 }
 
 }  // namespace quillfen::platform

@@ -4,6 +4,7 @@
 #include "platform/files.h"
 
 #include "platform/display_path.h"
+#include "platform/refused_name.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <random>
 #include <system_error>
 
 namespace quillfen::platform {
@@ -103,6 +103,14 @@ const std::error_category& windows_category()
 bool is_exists_error(DWORD error)
 {
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
+// How Windows says no to a name (characters a FAT or exFAT drive or an SMB
+// server refuses); a missing folder (ERROR_PATH_NOT_FOUND) or a locked one
+// (ERROR_ACCESS_DENIED) has codes of its own.
+bool is_refused_name_error(DWORD error)
+{
+    return error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME;
 }
 
 // ReadFile and WriteFile take a 32-bit count.
@@ -240,15 +248,12 @@ FileStamp InputFile::current_stamp() const
 OutputFile::OutputFile(const fs::path& final_path)
     : final_path_(final_path), handle_(INVALID_HANDLE_VALUE)
 {
-    std::random_device entropy;
-    constexpr std::string_view alphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string tag(6, ' ');
-        for (char& c : tag) {
-            c = alphabet[entropy() % alphabet.size()];
-        }
-        temporary_path_ = final_path.parent_path() / temporary_name_for(final_path.filename(), tag);
+        temporary_path_ =
+            final_path.parent_path() / temporary_name_for(final_path.filename(), random_tag());
         // CREATE_NEW fails if anything has the name: the file is ours alone.
+        // No security attributes: the file takes the folder's inherited
+        // access rules, as any new file there does.
         handle_ = ::CreateFileW(win32_path(temporary_path_).c_str(), GENERIC_WRITE, 0, nullptr,
                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle_ != INVALID_HANDLE_VALUE) {
@@ -256,6 +261,10 @@ OutputFile::OutputFile(const fs::path& final_path)
             return;
         }
         const DWORD error = ::GetLastError();
+        // The temporary's name holds the final name whole.
+        if (is_refused_name_error(error)) {
+            throw refused_name_error(final_path);
+        }
         if (!is_exists_error(error)) {
             throw_windows_error(error, cannot_create_in, final_path.parent_path());
         }
@@ -311,6 +320,9 @@ void OutputFile::publish()
         const DWORD error = ::GetLastError();
         if (is_exists_error(error)) {
             throw OutputExists(display_path(final_path_));
+        }
+        if (is_refused_name_error(error)) {
+            throw refused_name_error(final_path_);
         }
         throw_windows_error(error, cannot_create, final_path_);
     }

@@ -21,4 +21,6 @@ install_missing_packages() {
 
 build_packages=(build-essential cmake ninja-build pkg-config libssl-dev openssl
                 qt6-base-dev libgl-dev fonts-liberation2)
-test_packages=(libgtest-dev googletest libbenchmark-dev xxd xvfb xauth)
+# The FUSE drives of the fault tests: FAT and exFAT images made and mounted.
+test_packages=(libgtest-dev googletest libbenchmark-dev xxd xvfb xauth
+               exfat-fuse exfatprogs fusefat dosfstools fuse3)

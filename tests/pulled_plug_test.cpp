@@ -1,7 +1,7 @@
 // A pulled plug: a child process encrypting or decrypting a large file is
 // killed with SIGKILL while it writes. Nothing may then stand under the final
 // name, the source must be unchanged, and what is left behind must say what
-// it is: a hidden name that ends in ".partial".
+// it is: a hidden name that ends in ".partial", readable by its owner only.
 
 #include "cipher/file_cipher.h"
 #include "support/scripted_dialogs.h"
@@ -12,6 +12,7 @@
 #include <openssl/evp.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,11 +147,14 @@ TEST_P(PulledPlug, LeavesNothingUnderTheFinalNameAndTheSourceUntouched)
     const std::string source_digest = sha256_of(source);
 
     // A loaded machine may let the child finish before it is seen writing.
+    // The child inherits a umask under which an ordinary file is 0644.
+    const mode_t previous_umask = ::umask(022);
     ChildEnd end = ChildEnd::finished;
     for (int attempt = 0; attempt < 5 && end == ChildEnd::finished; ++attempt) {
         fs::remove(output / final_name);
         end = run_and_pull_the_plug(GetParam().name, source, output);
     }
+    ::umask(previous_umask);
     ASSERT_TRUE(end == ChildEnd::killed) << "the child always finished before it was killed";
 
     EXPECT_FALSE(fs::exists(fs::symlink_status(output / final_name)));
@@ -160,6 +164,9 @@ TEST_P(PulledPlug, LeavesNothingUnderTheFinalNameAndTheSourceUntouched)
     const std::regex temporary("\\." + std::regex_replace(final_name, std::regex("\\."), "\\.") +
                                "\\.[a-z0-9]{6}\\.partial");
     EXPECT_TRUE(std::regex_match(left[0], temporary)) << left[0];
+    struct stat info {};
+    ASSERT_EQ(::lstat((output / left[0]).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u) << "a partial copy others can read";
 
     // What the crash left does not stand in the way of doing it again.
     ScriptedDialogs dialogs;

@@ -291,6 +291,26 @@ TEST(WindowsNames, DisplayPathIsUtf8EvenForBrokenUtf16)
 
 // --- What is refused, and how failures read ------------------------------------
 
+// A name the drive will not store is named, with the reason, rather than
+// given the system's "syntax is incorrect". (A ':' is no test here: on
+// Windows it makes a drive letter or a stream.)
+TEST(WindowsNames, ANameTheDriveRefusesIsSaidToBeRefused)
+{
+    TempFolder folder;
+    for (const wchar_t* name : {L"what?.txt", L"x<y>.txt", L"a|b.txt", L"star*.txt"}) {
+        const fs::path refused = folder / name;
+        try {
+            OutputFile output(refused);
+            ADD_FAILURE() << "created " << refused.string();
+        } catch (const std::system_error& failure) {
+            EXPECT_EQ(std::string(failure.what()),
+                      "cannot create " + display_path(refused) +
+                          ": the drive does not accept this file name");
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
 TEST(WindowsInput, RefusesWhatIsNotADiskFileWithoutWaiting)
 {
     TempFolder folder;
