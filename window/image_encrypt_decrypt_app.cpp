@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <limits>
+
 namespace {
 
 constexpr int label_point_size = 14;
@@ -61,6 +63,9 @@ ImageEncryptDecryptApp::ImageEncryptDecryptApp(QWidget* root, quillfen::Dialogs*
     quillfen::add_row(root, password_label, label_padding);
 
     password_entry->setEchoMode(QLineEdit::Password);
+    // A pasted passphrase is used whole: the entry's default limit would cut
+    // it at 32,767 characters without a word.
+    password_entry->setMaxLength(std::numeric_limits<int>::max());
     password_entry->setPlaceholderText(quillfen::texts::password_hint.toString());
     password_entry->setAccessibleName(quillfen::texts::password_accessible_name.toString());
     password_entry->setFixedWidth(entry_width);
