@@ -103,6 +103,8 @@ RunCounts run_folder_operation(const FolderOperation& operation, std::string_vie
     if (!output_folder || output_folder->empty()) {
         return counts;
     }
+    // The window still shows the chooser that has just closed.
+    dialogs.breathe_now();
 
     try {
         BusyScope busy(dialogs);
@@ -113,6 +115,7 @@ RunCounts run_folder_operation(const FolderOperation& operation, std::string_vie
                     [&](const fs::path& entry, EntryKind kind) {
                         handle_entry(operation, entry, kind, password, *output_folder, dialogs,
                                      counts);
+                        dialogs.breathe_if_due();
                     },
                 .unreadable_folder = [&](const fs::path&) { ++counts.unreadable_folders; },
             });

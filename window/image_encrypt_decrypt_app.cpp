@@ -56,7 +56,8 @@ ImageEncryptDecryptApp::ImageEncryptDecryptApp(QWidget* root, quillfen::Dialogs*
       progress(new QProgressBar(root)),
       encrypt_button(new QPushButton(quillfen::texts::encrypt_button.toString(), root)),
       decrypt_button(new QPushButton(quillfen::texts::decrypt_button.toString(), root)),
-      dialogs_(chosen_dialogs(dialogs, own_dialogs_, root))
+      dialogs_(chosen_dialogs(dialogs, own_dialogs_, root)),
+      runs_(root)
 {
     password_label->setFont(QFont(QStringLiteral("Arial"), label_point_size));
     quillfen::set_label_colours(password_label, Qt::white, Qt::transparent);
@@ -88,12 +89,17 @@ ImageEncryptDecryptApp::~ImageEncryptDecryptApp() = default;
 
 void ImageEncryptDecryptApp::encrypt_folder()
 {
-    quillfen::run_folder_operation(quillfen::folder_encryption, password_of(password_entry).view(),
-                                   dialogs_);
+    run(quillfen::folder_encryption);
 }
 
 void ImageEncryptDecryptApp::decrypt_folder()
 {
-    quillfen::run_folder_operation(quillfen::folder_decryption, password_of(password_entry).view(),
-                                   dialogs_);
+    run(quillfen::folder_decryption);
+}
+
+void ImageEncryptDecryptApp::run(const quillfen::FolderOperation& operation)
+{
+    runs_.run([&] {
+        quillfen::run_folder_operation(operation, password_of(password_entry).view(), dialogs_);
+    });
 }

@@ -3,7 +3,9 @@
 #include "window/chooser_path.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QString>
@@ -99,6 +101,13 @@ void QtDialogs::set_busy(bool busy)
     } else {
         QApplication::restoreOverrideCursor();
     }
+}
+
+// Keys, clicks and the system's close request are user input and wait for
+// the run to end; repaints, timers and queued calls are delivered now.
+void QtDialogs::breathe()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace quillfen
