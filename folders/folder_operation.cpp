@@ -119,6 +119,8 @@ RunCounts run_folder_operation(const FolderOperation& operation, std::string_vie
     if (!output_folder || output_folder->empty()) {
         return counts;
     }
+    // The window still shows the chooser that has just closed.
+    dialogs.breathe_now();
 
     try {
         BusyScope busy(dialogs);
@@ -130,10 +132,16 @@ RunCounts run_folder_operation(const FolderOperation& operation, std::string_vie
                     [&](const fs::path& entry, EntryKind kind) {
                         handle_entry(operation, entry, kind, password, *output_folder, dialogs,
                                      counts, published);
+                        dialogs.breathe_if_due();
                     },
                 .unreadable_folder =
                     [&](const fs::path& folder) { counts.add_unreadable_folder(folder); },
-                .folder_listed = [&](const fs::path& folder) { published.folder_listed(folder); },
+                .folder_listed =
+                    [&](const fs::path& folder) {
+                        published.folder_listed(folder);
+                        // A tree of folders alone still lets the window breathe.
+                        dialogs.breathe_if_due();
+                    },
             });
         // Every output's content was synced before it got its name; the names
         // themselves are made durable once, before the user is told the outcome.

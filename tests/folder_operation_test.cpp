@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -272,6 +273,38 @@ TEST_F(FolderRun, BusyOnlyWhileWorking)
     make_file("a.txt");
     run(folder_encryption, "pw", input.path(), output.path());
     EXPECT_EQ(dialogs.busy_changes, (std::vector<bool>{true, false}));
+}
+
+// Each file costs a key derivation of some 10 to 40 milliseconds: a run of
+// many lasts several breathing intervals.
+TEST_F(FolderRun, TheWindowBreathesAfterTheChooserThenAtMostEveryInterval)
+{
+    constexpr std::size_t file_count = 48;
+    for (std::size_t i = 0; i < file_count; ++i) {
+        make_file("file" + std::to_string(i));
+    }
+    dialogs = ScriptedDialogs({input.path(), output.path()});
+    std::vector<std::size_t> outputs_at_breath;
+    dialogs.at_breath = [&] { outputs_at_breath.push_back(folder_names(output.path()).size()); };
+    const auto start = std::chrono::steady_clock::now();
+    run_folder_operation(folder_encryption, "pw", dialogs);
+    const auto run_time = std::chrono::steady_clock::now() - start;
+
+    ASSERT_GT(run_time, 3 * Dialogs::breathing_interval) << "too fast to tell";
+    EXPECT_EQ(dialogs.boxes, std::vector<RecordedBox>{encryption_success});
+    ASSERT_GE(dialogs.breaths.size(), 2u);
+    EXPECT_EQ(outputs_at_breath.front(), 0u) << "the first breath comes before any file";
+    for (std::size_t i = 1; i < dialogs.breaths.size(); ++i) {
+        EXPECT_GE(dialogs.breaths[i] - dialogs.breaths[i - 1], Dialogs::breathing_interval)
+            << "breath " << i;
+        EXPECT_GT(outputs_at_breath[i], outputs_at_breath[i - 1]) << "breath " << i;
+    }
+    EXPECT_LT(outputs_at_breath[1], file_count) << "no breath while files were being written";
+
+    // Cancelled at the second chooser, a run does no work and needs no breath.
+    dialogs = ScriptedDialogs({input.path(), std::nullopt});
+    run_folder_operation(folder_encryption, "pw", dialogs);
+    EXPECT_TRUE(dialogs.breaths.empty());
 }
 
 TEST_F(FolderRun, ABlankPasswordIsAccepted)

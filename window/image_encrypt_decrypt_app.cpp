@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <limits>
+
 namespace {
 
 constexpr int label_point_size = 14;
@@ -54,13 +56,17 @@ ImageEncryptDecryptApp::ImageEncryptDecryptApp(QWidget* root, quillfen::Dialogs*
       progress(new QProgressBar(root)),
       encrypt_button(new QPushButton(quillfen::texts::encrypt_button.toString(), root)),
       decrypt_button(new QPushButton(quillfen::texts::decrypt_button.toString(), root)),
-      dialogs_(chosen_dialogs(dialogs, own_dialogs_, root))
+      dialogs_(chosen_dialogs(dialogs, own_dialogs_, root)),
+      runs_(root)
 {
     password_label->setFont(QFont(QStringLiteral("Arial"), label_point_size));
     quillfen::set_label_colours(password_label, Qt::white, Qt::transparent);
     quillfen::add_row(root, password_label, label_padding);
 
     password_entry->setEchoMode(QLineEdit::Password);
+    // A pasted passphrase is used whole: the entry's default limit would cut
+    // it at 32,767 characters without a word.
+    password_entry->setMaxLength(std::numeric_limits<int>::max());
     password_entry->setPlaceholderText(quillfen::texts::password_hint.toString());
     password_entry->setAccessibleName(quillfen::texts::password_accessible_name.toString());
     password_entry->setFixedWidth(entry_width);
@@ -83,12 +89,17 @@ ImageEncryptDecryptApp::~ImageEncryptDecryptApp() = default;
 
 void ImageEncryptDecryptApp::encrypt_folder()
 {
-    quillfen::run_folder_operation(quillfen::folder_encryption, password_of(password_entry).view(),
-                                   dialogs_);
+    run(quillfen::folder_encryption);
 }
 
 void ImageEncryptDecryptApp::decrypt_folder()
 {
-    quillfen::run_folder_operation(quillfen::folder_decryption, password_of(password_entry).view(),
-                                   dialogs_);
+    run(quillfen::folder_decryption);
+}
+
+void ImageEncryptDecryptApp::run(const quillfen::FolderOperation& operation)
+{
+    runs_.run([&] {
+        quillfen::run_folder_operation(operation, password_of(password_entry).view(), dialogs_);
+    });
 }

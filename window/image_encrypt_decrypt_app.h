@@ -4,6 +4,7 @@
 // only refers to them and must not outlive the window.
 
 #include "dialogs/dialogs.h"
+#include "window/one_run_at_a_time.h"
 
 #include <memory>
 
@@ -12,6 +13,10 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QWidget;
+
+namespace quillfen {
+struct FolderOperation;
+}
 
 class ImageEncryptDecryptApp {
 public:
@@ -23,6 +28,8 @@ public:
     ImageEncryptDecryptApp(const ImageEncryptDecryptApp&) = delete;
     ImageEncryptDecryptApp& operator=(const ImageEncryptDecryptApp&) = delete;
 
+    // Each runs one folder operation to its end. Called while a run is going
+    // (by an event the window handles mid-run), they do nothing.
     void encrypt_folder();
     void decrypt_folder();
 
@@ -34,6 +41,9 @@ public:
     QPushButton* decrypt_button;
 
 private:
+    void run(const quillfen::FolderOperation& operation);
+
     std::unique_ptr<quillfen::Dialogs> own_dialogs_;
     quillfen::Dialogs& dialogs_;
+    quillfen::OneRunAtATime runs_;
 };

@@ -3,7 +3,9 @@
 #include "window/chooser_path.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QString>
@@ -41,6 +43,16 @@ private:
     bool busy_;
 };
 
+// Texts name files, and a file's name may look like markup: shown as plain
+// text, "<b>draft.txt" reads as itself instead of a bold "draft.txt".
+void show_box(QWidget* parent, QMessageBox::Icon icon, std::string_view title,
+              std::string_view text)
+{
+    QMessageBox box(icon, from_utf8(title), from_utf8(text), QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 }  // namespace
 
 QtDialogs::QtDialogs(QWidget* window) : window_(window) {}
@@ -63,19 +75,19 @@ std::optional<std::filesystem::path> QtDialogs::choose_folder(std::string_view t
 void QtDialogs::information(std::string_view title, std::string_view text)
 {
     const NormalCursorDuringDialog normal_cursor(busy_);
-    QMessageBox::information(window_, from_utf8(title), from_utf8(text));
+    show_box(window_, QMessageBox::Information, title, text);
 }
 
 void QtDialogs::warning(std::string_view title, std::string_view text)
 {
     const NormalCursorDuringDialog normal_cursor(busy_);
-    QMessageBox::warning(window_, from_utf8(title), from_utf8(text));
+    show_box(window_, QMessageBox::Warning, title, text);
 }
 
 void QtDialogs::error(std::string_view title, std::string_view text)
 {
     const NormalCursorDuringDialog normal_cursor(busy_);
-    QMessageBox::critical(window_, from_utf8(title), from_utf8(text));
+    show_box(window_, QMessageBox::Critical, title, text);
 }
 
 void QtDialogs::set_busy(bool busy)
@@ -89,6 +101,13 @@ void QtDialogs::set_busy(bool busy)
     } else {
         QApplication::restoreOverrideCursor();
     }
+}
+
+// Keys, clicks and the system's close request are user input and wait for
+// the run to end; repaints, timers and queued calls are delivered now.
+void QtDialogs::breathe()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace quillfen

@@ -22,6 +22,9 @@ public:
     void error(std::string_view title, std::string_view text) override;
     void set_busy(bool busy) override;
 
+protected:
+    void breathe() override;
+
 private:
     QWidget* window_;
     bool busy_ = false;

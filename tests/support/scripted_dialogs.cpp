@@ -39,6 +39,14 @@ void ScriptedDialogs::set_busy(bool busy)
     busy_changes.push_back(busy);
 }
 
+void ScriptedDialogs::breathe()
+{
+    breaths.push_back(std::chrono::steady_clock::now());
+    if (at_breath) {
+        at_breath();
+    }
+}
+
 void ScriptedDialogs::record(RecordedBox::Kind kind, std::string_view title, std::string_view text)
 {
     boxes.push_back({kind, std::string(title), std::string(text)});

@@ -4,8 +4,10 @@
 
 #include "dialogs/dialogs.h"
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -37,6 +39,13 @@ public:
     std::vector<std::string> chooser_titles;
     std::vector<RecordedBox> boxes;
     std::vector<bool> busy_changes;
+    // When each breath came, and what the test does at it (looks at the run
+    // so far, pokes the window).
+    std::vector<std::chrono::steady_clock::time_point> breaths;
+    std::function<void()> at_breath;
+
+protected:
+    void breathe() override;
 
 private:
     void record(RecordedBox::Kind kind, std::string_view title, std::string_view text);

@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QDeadlineTimer>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -99,6 +100,17 @@ ModalScript::Step choose(const QString& title, const fs::path& folder, QWidget* 
     };
 }
 
+// What the box's own label shows: the text as written, never read as markup.
+void expect_shown_as_written(const QMessageBox& box, const QString& text)
+{
+    const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), text);
+    const bool plain = label->textFormat() == Qt::PlainText ||
+                       (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(text));
+    EXPECT_TRUE(plain) << "shown as markup: " << text.toStdString();
+}
+
 ModalScript::Step expect_box(QMessageBox::Icon icon, const QString& title, const QString& text,
                              QWidget* parent)
 {
@@ -108,6 +120,7 @@ ModalScript::Step expect_box(QMessageBox::Icon icon, const QString& title, const
         EXPECT_EQ(box->icon(), icon);
         EXPECT_EQ(box->windowTitle(), title);
         EXPECT_EQ(box->text(), text);
+        expect_shown_as_written(*box, text);
         EXPECT_EQ(box->parentWidget(), parent);
         // A box is never shown under the busy cursor.
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -177,6 +190,32 @@ TEST(RealDialogs, RunAnEncryptionThroughTheWindowAndKeepTheBusyCursorOffEveryBox
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     dialogs.set_busy(false);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Names may hold what looks like markup; every kind of box shows them as
+// they are, or it would name a file that does not exist.
+TEST(RealDialogs, EveryBoxShowsMarkupInNamesAsWritten)
+{
+    QWidget parent;
+    QtDialogs dialogs(&parent);
+    const std::vector<std::string> texts = {
+        "Encrypted file already exists: /home/me/<b>draft.txt.enc",
+        "cannot open /home/me/a &lt; b.txt: Permission denied",
+        "cannot open /home/me/x<br>y: No such file or directory",
+        "<p align=center>not a paragraph</p>",
+    };
+    for (const std::string& text : texts) {
+        const QString shown = QString::fromStdString(text);
+        ModalScript script({
+            expect_box(QMessageBox::Information, "Title", shown, &parent),
+            expect_box(QMessageBox::Warning, "Title", shown, &parent),
+            expect_box(QMessageBox::Critical, "Title", shown, &parent),
+        });
+        dialogs.information("Title", text);
+        dialogs.warning("Title", text);
+        dialogs.error("Title", text);
+        EXPECT_TRUE(script.finished()) << text;
+    }
 }
 
 }  // namespace

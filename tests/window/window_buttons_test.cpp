@@ -7,6 +7,8 @@
 #include "support/temp_folder.h"
 #include "window_fixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -156,6 +158,45 @@ TEST(WindowButtons, EncryptAndDecryptATreeWithTheProgressBarUntouched)
                   {Kind::information, "Success", "Decryption completed successfully."}}));
     EXPECT_EQ(state_of(*controls.progress), untouched);
     EXPECT_EQ(controls.password_entry->text(), password);
+}
+
+// A passphrase pasted whole, far beyond the 32,767 characters at which an
+// entry stops by default: the key comes from all of it.
+TEST(WindowButtons, ALongPastedPassphraseIsUsedWhole)
+{
+    constexpr qsizetype passphrase_length = 40'000;
+    constexpr qsizetype default_entry_limit = 32'767;
+    QString passphrase;
+    while (passphrase.size() < passphrase_length) {
+        passphrase += QStringLiteral("correct horse battery stäple ");
+    }
+    passphrase.truncate(passphrase_length);
+
+    TempFolder folder;
+    fs::create_directories(folder / "input");
+    fs::create_directories(folder / "encrypted");
+    write_bytes(folder / "input" / "diary.txt", "dear diary");
+    ScriptedDialogs dialogs({folder / "input", folder / "encrypted"});
+    MainWindowUnderTest window(no_picture, &dialogs);
+    QGuiApplication::clipboard()->setText(passphrase);
+    window.app_instance.password_entry->paste();
+    EXPECT_EQ(window.app_instance.password_entry->text().size(), passphrase_length);
+
+    QTest::mouseClick(window.app_instance.encrypt_button, Qt::LeftButton);
+    EXPECT_EQ(dialogs.boxes, (std::vector<RecordedBox>{{Kind::information, "Success",
+                                                        "Encryption completed successfully."}}));
+
+    const fs::path sealed = folder / "encrypted" / "diary.txt.enc";
+    TempFolder whole;
+    TempFolder cut;
+    ScriptedDialogs quiet;
+    ASSERT_EQ(decrypt_file(sealed, passphrase.toStdString(), whole.path(), quiet),
+              FileOutcome::written);
+    EXPECT_EQ(read_bytes(whole / "diary.txt"), "dear diary");
+    // Cut where the entry used to cut it, the key is another: the padding
+    // check fails, or by a rare chance passes over bytes that are not these.
+    decrypt_file(sealed, passphrase.left(default_entry_limit).toStdString(), cut.path(), quiet);
+    EXPECT_FALSE(fs::exists(cut / "diary.txt") && read_bytes(cut / "diary.txt") == "dear diary");
 }
 
 }  // namespace

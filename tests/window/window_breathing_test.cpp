@@ -1,0 +1,197 @@
+// A long run inside one click: the window repaints while it works, and what
+// reaches it meanwhile without being user input (a queued call, a press from
+// an accessibility tool, a close) starts no second run and does not close the
+// window under the first.
+
+#include "support/scripted_dialogs.h"
+#include "support/temp_folder.h"
+#include "window/qt_dialogs.h"
+#include "window_fixture.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quillfen::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each file costs a key derivation of some 10 to 40 milliseconds, so the run
+// lasts several breathing intervals.
+constexpr std::size_t file_count = 48;
+
+// Choosers and boxes from a script; breathing as the program's own dialogs do.
+class ScriptedBreathingDialogs : public QtDialogs {
+public:
+    explicit ScriptedBreathingDialogs(std::vector<std::optional<fs::path>> answers)
+        : QtDialogs(nullptr), script(std::move(answers))
+    {
+    }
+
+    std::optional<fs::path> choose_folder(std::string_view title) override
+    {
+        return script.choose_folder(title);
+    }
+    void information(std::string_view title, std::string_view text) override
+    {
+        script.information(title, text);
+    }
+    void warning(std::string_view title, std::string_view text) override
+    {
+        script.warning(title, text);
+    }
+    void error(std::string_view title, std::string_view text) override
+    {
+        script.error(title, text);
+    }
+
+    ScriptedDialogs script;
+    // Runs just before each breath.
+    std::function<void()> at_breath = [] {};
+
+protected:
+    void breathe() override
+    {
+        at_breath();
+        QtDialogs::breathe();
+    }
+};
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return false;
+    }
+};
+
+class LongRun : public ::testing::Test {
+protected:
+    LongRun()
+    {
+        fs::create_directories(input);
+        fs::create_directories(output);
+        for (std::size_t i = 0; i < file_count; ++i) {
+            write_bytes(input / ("file" + std::to_string(i)),
+                        pattern_bytes(1000, static_cast<unsigned>(i)));
+        }
+        window.app_instance.password_entry->setText(QStringLiteral("pw"));
+        QTest::qWait(20);
+    }
+
+    std::size_t outputs_so_far() const { return folder_names(output).size(); }
+
+    TempFolder folder;
+    const fs::path input = folder / "input";
+    const fs::path output = folder / "output";
+    ScriptedBreathingDialogs dialogs{{input, output}};
+    MainWindowUnderTest window{no_picture, &dialogs};
+};
+
+const RecordedBox encryption_success{RecordedBox::Kind::information, "Success",
+                                     "Encryption completed successfully."};
+
+// The window asks to be repainted at every breath (as it does once a chooser
+// has left it); each request is painted by the next breath at the latest,
+// also while files are still being written.
+TEST_F(LongRun, TheWindowRepaintsRightAfterTheChooserAndWhileFilesAreWritten)
+{
+    PaintCounter counter;
+    window.app.installEventFilter(&counter);
+    struct Breath {
+        std::size_t outputs;
+        int paints;
+    };
+    std::vector<Breath> breaths;
+    dialogs.at_breath = [&] {
+        breaths.push_back({outputs_so_far(), counter.paints});
+        window.app.update();
+    };
+
+    QTest::mouseClick(window.app_instance.encrypt_button, Qt::LeftButton);
+    const int paints_after_run = counter.paints;
+
+    EXPECT_EQ(dialogs.script.boxes, std::vector<RecordedBox>{encryption_success});
+    ASSERT_GE(breaths.size(), 3u) << "the window never got to breathe during the run";
+    EXPECT_EQ(breaths.front().outputs, 0u) << "the first breath comes before any file";
+    bool mid_run = false;
+    for (std::size_t i = 1; i < breaths.size(); ++i) {
+        EXPECT_GT(breaths[i].paints, breaths[i - 1].paints) << "breath " << i;
+        mid_run |= breaths[i].outputs > 0 && breaths[i].outputs < file_count;
+    }
+    EXPECT_TRUE(mid_run) << "no breath came while files were still being written";
+    EXPECT_GT(paints_after_run, breaths.back().paints);
+}
+
+// Posted at a breath while files are still being written: a queued click on
+// each button, an accessibility press (an animated click, delivered by a
+// timer) and a queued close. None takes effect while the run goes on; the run
+// ends as it would have; then the window closes, and no second run follows.
+TEST_F(LongRun, EventsMidRunStartNoSecondRunAndTheCloseWaitsForTheEnd)
+{
+    ImageEncryptDecryptApp& controls = window.app_instance;
+    QAccessibleInterface* decrypt_access =
+        QAccessible::queryAccessibleInterface(controls.decrypt_button);
+    ASSERT_NE(decrypt_access, nullptr);
+    ASSERT_NE(decrypt_access->actionInterface(), nullptr);
+
+    bool poked = false;
+    struct Seen {
+        bool visible;
+        std::size_t choosers;
+    };
+    std::vector<Seen> after_poke;
+    dialogs.at_breath = [&] {
+        if (poked) {
+            after_poke.push_back({window.app.isVisible(), dialogs.script.chooser_titles.size()});
+            return;
+        }
+        if (outputs_so_far() == 0) {
+            return;
+        }
+        poked = true;
+        QMetaObject::invokeMethod(controls.encrypt_button, &QPushButton::click,
+                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(controls.decrypt_button, &QPushButton::click,
+                                  Qt::QueuedConnection);
+        decrypt_access->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QMetaObject::invokeMethod(&window.app, &QWidget::close, Qt::QueuedConnection);
+    };
+
+    QTest::mouseClick(controls.encrypt_button, Qt::LeftButton);
+
+    ASSERT_TRUE(poked);
+    // The press is delivered 100 ms after it was made: two breaths later at
+    // the latest.
+    ASSERT_GE(after_poke.size(), 2u);
+    for (const Seen& seen : after_poke) {
+        EXPECT_TRUE(seen.visible);
+        EXPECT_EQ(seen.choosers, 2u);
+    }
+    EXPECT_EQ(outputs_so_far(), file_count);
+    EXPECT_EQ(dialogs.script.boxes, std::vector<RecordedBox>{encryption_success});
+    EXPECT_FALSE(window.app.isVisible()) << "the close asked for mid-run is carried out after it";
+
+    // Nothing of it was kept for later.
+    QTest::qWait(300);
+    EXPECT_EQ(dialogs.script.chooser_titles.size(), 2u);
+}
+
+}  // namespace
+}  // namespace quillfen::testing
