@@ -82,6 +82,7 @@ const Figure figures[] = {
     {"tmpfs decrypt_file", tmpfs_decrypt, 1e3, "ms"},
     {"in-memory EVP encrypt", evp_encrypt, 1e3, "ms"},
     {"in-memory EVP decrypt", evp_decrypt, 1e3, "ms"},
+    {"in-memory EVP encrypt, one stream of up to 64 MiB", evp_encrypt_stream, 1e3, "ms"},
     {"disk encrypt_file", disk_encrypt, 1e3, "ms"},
     {"disk decrypt_file", disk_decrypt, 1e3, "ms"},
     {"disk dd conv=fsync", disk_dd, 1e3, "ms"},
