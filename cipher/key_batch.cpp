@@ -20,10 +20,10 @@ constexpr std::string_view way_not_usable = "this processor cannot run that way 
 constexpr std::size_t largest_input = static_cast<std::size_t>(std::numeric_limits<int>::max());
 
 // Sixteen lanes cost as much as sixteen keys whether or not they are all
-// used: on Zen 5 a run takes as long as 12 keys on two SHA chains, so they
-// pay from 13 keys on. Eight AVX2 lanes take about as long as four keys by
+// used: on Zen 5 a run takes as long as 13 keys on two SHA chains, so they
+// pay from 14 keys on. Eight AVX2 lanes take about as long as four keys by
 // OpenSSL.
-constexpr std::size_t fewest_for_avx512 = 13;
+constexpr std::size_t fewest_for_avx512 = 14;
 constexpr std::size_t fewest_for_avx2 = 4;
 
 // Published PBKDF2-HMAC-SHA256 answers (the "password"/"salt" set), 4,096

@@ -6,7 +6,7 @@
 //
 // The ways, by what the processor has:
 //   sha_extensions_pair  two chains interleaved on the SHA extensions
-//   avx512_lanes         16 keys in AVX-512 registers, from 13 pending keys
+//   avx512_lanes         16 keys in AVX-512 registers, from 14 pending keys
 //   avx2_lanes           8 keys in AVX2 registers, for processors without SHA extensions
 //   sha_extensions       one chain on the SHA extensions
 //   openssl              OpenSSL's SHA-256, one key at a time; everywhere

@@ -23,6 +23,18 @@ const Lane& lane_or_first(std::span<Lane> lanes, std::size_t index)
 }
 
 #ifdef QUILLFEN_WIDE_LANES
+// The vector code has more live registers than the processor, so the keyed
+// states and U values spill into its stack frame (about 9 KiB for AVX-512),
+// which no C++ object owns. After each run, a frame laid over the same
+// stretch of stack is wiped.
+constexpr std::size_t kernel_stack_bytes = 32 * 1024;
+
+__attribute__((noinline)) void wipe_kernel_stack() noexcept
+{
+    std::uint8_t area[kernel_stack_bytes];
+    wipe_memory(area, sizeof area);
+}
+
 // Lanes in, words transposed (see sha256_lanes_kernels.h), chains run, keys out.
 template <std::size_t width>
 void run_transposed(std::span<Lane> lanes, unsigned further,
@@ -41,6 +53,7 @@ void run_transposed(std::span<Lane> lanes, unsigned further,
         }
     }
     chains(words.data(), further);
+    wipe_kernel_stack();
     for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
         for (std::size_t i = 0; i < 8; ++i) {
             lanes[lane].u[i] = words[(16 + i) * width + lane];

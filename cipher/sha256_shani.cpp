@@ -84,6 +84,42 @@ QUILLFEN_SHA_STEP Packed rounds(Packed s, __m128i w0, __m128i w1, __m128i w2, __
     return s;
 }
 
+// The 64 rounds of two independent blocks, step by step side by side, so
+// that each round of one fills the other's latency.
+struct Words {
+    __m128i w0, w1, w2, w3;
+};
+
+QUILLFEN_SHA_STEP void rounds_pair(Packed& a, Words wa, Packed& b, Words wb)
+{
+    four_rounds(a, wa.w0, 0);
+    four_rounds(b, wb.w0, 0);
+    four_rounds(a, wa.w1, 1);
+    four_rounds(b, wb.w1, 1);
+    four_rounds(a, wa.w2, 2);
+    four_rounds(b, wb.w2, 2);
+    four_rounds(a, wa.w3, 3);
+    four_rounds(b, wb.w3, 3);
+    for (int group = 4; group < 16; group += 4) {
+        wa.w0 = next_words(wa.w0, wa.w1, wa.w2, wa.w3);
+        wb.w0 = next_words(wb.w0, wb.w1, wb.w2, wb.w3);
+        four_rounds(a, wa.w0, group);
+        four_rounds(b, wb.w0, group);
+        wa.w1 = next_words(wa.w1, wa.w2, wa.w3, wa.w0);
+        wb.w1 = next_words(wb.w1, wb.w2, wb.w3, wb.w0);
+        four_rounds(a, wa.w1, group + 1);
+        four_rounds(b, wb.w1, group + 1);
+        wa.w2 = next_words(wa.w2, wa.w3, wa.w0, wa.w1);
+        wb.w2 = next_words(wb.w2, wb.w3, wb.w0, wb.w1);
+        four_rounds(a, wa.w2, group + 2);
+        four_rounds(b, wb.w2, group + 2);
+        wa.w3 = next_words(wa.w3, wa.w0, wa.w1, wa.w2);
+        wb.w3 = next_words(wb.w3, wb.w0, wb.w1, wb.w2);
+        four_rounds(a, wa.w3, group + 3);
+        four_rounds(b, wb.w3, group + 3);
+    }
+}
+
 QUILLFEN_SHA_STEP __m128i load(const std::uint32_t* words)
 {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
@@ -158,17 +194,17 @@ QUILLFEN_SHA_CODE void pbkdf2_chain_pair(const State inner[2], const State outer
     __m128i b_abcd = load(u[1].data()), b_efgh = load(u[1].data() + 4);
     __m128i a_sum_abcd = a_abcd, a_sum_efgh = a_efgh;
     __m128i b_sum_abcd = b_abcd, b_sum_efgh = b_efgh;
-    // The two chains are independent: written side by side, the rounds of
-    // one fill the latency of the other's.
     for (; further_iterations != 0; --further_iterations) {
-        const Packed a_inner = rounds(inner_a, a_abcd, a_efgh, padding, length);
-        const Packed b_inner = rounds(inner_b, b_abcd, b_efgh, padding, length);
-        unpack(add(inner_a, a_inner), a_abcd, a_efgh);
-        unpack(add(inner_b, b_inner), b_abcd, b_efgh);
-        const Packed a_outer = rounds(outer_a, a_abcd, a_efgh, padding, length);
-        const Packed b_outer = rounds(outer_b, b_abcd, b_efgh, padding, length);
-        unpack(add(outer_a, a_outer), a_abcd, a_efgh);
-        unpack(add(outer_b, b_outer), b_abcd, b_efgh);
+        Packed a = inner_a;
+        Packed b = inner_b;
+        rounds_pair(a, {a_abcd, a_efgh, padding, length}, b, {b_abcd, b_efgh, padding, length});
+        unpack(add(inner_a, a), a_abcd, a_efgh);
+        unpack(add(inner_b, b), b_abcd, b_efgh);
+        a = outer_a;
+        b = outer_b;
+        rounds_pair(a, {a_abcd, a_efgh, padding, length}, b, {b_abcd, b_efgh, padding, length});
+        unpack(add(outer_a, a), a_abcd, a_efgh);
+        unpack(add(outer_b, b), b_abcd, b_efgh);
         a_sum_abcd = _mm_xor_si128(a_sum_abcd, a_abcd);
         a_sum_efgh = _mm_xor_si128(a_sum_efgh, a_efgh);
         b_sum_abcd = _mm_xor_si128(b_sum_abcd, b_abcd);

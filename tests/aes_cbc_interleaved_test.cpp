@@ -116,7 +116,7 @@ TEST_P(EachCbcInterleave, GivesEvpsBytesForEveryStreamCountAndUnevenChunks)
             std::vector<std::span<std::uint8_t>> out;
             for (std::size_t i = 0; i < count; ++i) {
                 const std::size_t left = streams[i].plain.size() - done[i];
-                const std::size_t chunk = std::min(left, 16 * (random() % 40));
+                const std::size_t chunk = std::min<std::size_t>(left, 16 * (random() % 40));
                 const Bytes& source = in_place ? outputs[i] : streams[i].plain;
                 in.push_back(std::span(source).subspan(done[i], chunk));
                 out.push_back(std::span(outputs[i]).subspan(done[i], chunk));

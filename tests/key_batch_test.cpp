@@ -166,14 +166,14 @@ TEST(KeyBatch, DerivesAtTheFormatsCountWithTheWaysItPicks)
     EXPECT_TRUE(derive_keys({}).empty());
 }
 
-// Sixteen AVX-512 lanes are worth running from 13 pending keys; below that,
+// Sixteen AVX-512 lanes are worth running from 14 pending keys; below that,
 // where the processor has SHA extensions, no way runs idle lanes.
-TEST(KeyBatch, PicksUsableWaysAndIdlesNoLanesBelowThirteenKeysWithShaExtensions)
+TEST(KeyBatch, PicksUsableWaysAndIdlesNoLanesBelowFourteenKeysWithShaExtensions)
 {
     for (std::size_t pending = 1; pending <= 40; ++pending) {
         const KeyWay way = key_way_for(pending);
         EXPECT_TRUE(key_way_usable(way)) << pending << " pending";
-        if (pending < 13) {
+        if (pending < 14) {
             EXPECT_NE(way, KeyWay::avx512_lanes) << pending << " pending";
             if (key_way_usable(KeyWay::sha_extensions)) {
                 EXPECT_LE(key_way_width(way), pending) << key_way_name(way);
