@@ -3,9 +3,9 @@
 // lane of a vector register: word i of every lane's state sits in register i.
 // Written once over a small set of vector operations (`Ops`) and included
 // only by the files compiled for those registers (sha256_lanes_avx2.cpp,
-// sha256_lanes_avx512.cpp), which is why it holds nothing but the arithmetic:
-// no standard-library code may be compiled there for wider registers than
-// the rest of the program.
+// sha256_lanes_avx512.cpp), which is why it holds nothing but the arithmetic
+// and constants: no standard-library code may be compiled there for wider
+// registers than the rest of the program.
 
 #include <cstdint>
 #include "cipher/sha256_constants.h"
