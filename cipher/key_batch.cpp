@@ -130,20 +130,30 @@ bool key_way_usable(KeyWay way) noexcept
     return false;
 }
 
-KeyWay key_way_for(std::size_t pending) noexcept
+KeyWay key_way_for(std::size_t pending, std::span<const KeyWay> usable) noexcept
 {
-    if (pending >= fewest_for_avx512 && key_way_usable(KeyWay::avx512_lanes)) {
+    const auto has = [usable](KeyWay way) {
+        return std::find(usable.begin(), usable.end(), way) != usable.end();
+    };
+    if (pending >= fewest_for_avx512 && has(KeyWay::avx512_lanes)) {
         return KeyWay::avx512_lanes;
     }
-    if (key_way_usable(KeyWay::sha_extensions)) {
-        return pending >= 2 && key_way_usable(KeyWay::sha_extensions_pair)
-                   ? KeyWay::sha_extensions_pair
-                   : KeyWay::sha_extensions;
+    if (has(KeyWay::sha_extensions)) {
+        return pending >= 2 && has(KeyWay::sha_extensions_pair) ? KeyWay::sha_extensions_pair
+                                                                : KeyWay::sha_extensions;
     }
-    if (pending >= fewest_for_avx2 && key_way_usable(KeyWay::avx2_lanes)) {
+    if (pending >= fewest_for_avx2 && has(KeyWay::avx2_lanes)) {
         return KeyWay::avx2_lanes;
     }
     return KeyWay::openssl;
+}
+
+KeyWay key_way_for(std::size_t pending) noexcept
+{
+    std::array<KeyWay, all_key_ways.size()> usable{};
+    const auto end = std::copy_if(all_key_ways.begin(), all_key_ways.end(), usable.begin(),
+                                  [](KeyWay way) { return key_way_usable(way); });
+    return key_way_for(pending, std::span(usable.begin(), end));
 }
 
 void run_key_way(KeyWay way, std::span<const KeyRequest> requests, unsigned iterations,

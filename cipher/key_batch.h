@@ -41,6 +41,8 @@ std::size_t key_way_width(KeyWay way) noexcept;
 bool key_way_usable(KeyWay way) noexcept;
 // The way derive_keys takes next with this many keys still pending (≥ 1).
 KeyWay key_way_for(std::size_t pending) noexcept;
+// The same choice on a processor that can run just the `usable` ways.
+KeyWay key_way_for(std::size_t pending, std::span<const KeyWay> usable) noexcept;
 
 // The 32-byte keys of the requests at the format's 100,000 iterations, in
 // the requests' order. Throws CipherError when an input is too long or
