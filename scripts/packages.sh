@@ -21,4 +21,5 @@ install_missing_packages() {
 
 build_packages=(build-essential cmake ninja-build pkg-config libssl-dev openssl
                 qt6-base-dev libgl-dev fonts-liberation2)
-test_packages=(libgtest-dev googletest libbenchmark-dev xxd xvfb xauth)
+test_packages=(libgtest-dev googletest libbenchmark-dev xxd xvfb xauth
+               dpkg-dev lintian desktop-file-utils appstream)
