@@ -1,4 +1,4 @@
-// What screen readers are told about the window, and the parts of Qt's own
+// What screen readers are told about the window, its icon, and the parts of Qt's own
 // dialogs that keyboard and screen-reader users depend on: the choosers start
 // in the home folder, and a box's text can be selected while Return still
 // closes it.
@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -69,6 +71,18 @@ TEST(Accessibility, TheWindowAndItsSilentRowsHaveNames)
     }
     EXPECT_TRUE(labelled) << "the entry is not labelled by \"Password:\"";
     EXPECT_EQ(controls.password_label->buddy(), controls.password_entry);
+}
+
+// The icon is compiled in from example.png: it is there even when the file
+// beside the program is not, so the badge stays the file's one reader.
+TEST(WindowIcon, IsCompiledInFromThePictureAndNeedsNoFile)
+{
+    MainWindowUnderTest window(no_picture, nullptr);
+    const QImage original(QStringLiteral(QUILLFEN_PICTURE));
+    ASSERT_FALSE(original.isNull());
+    const QIcon icon = window.app.windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.pixmap(original.size()).toImage().convertToFormat(original.format()), original);
 }
 
 // Runs `answer` on the next modal dialog Qt shows, from the event loop that
