@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileDialog>
 #include <QIcon>
@@ -85,14 +86,16 @@ TEST(WindowIcon, IsCompiledInFromThePictureAndNeedsNoFile)
     EXPECT_EQ(icon.pixmap(original.size()).toImage().convertToFormat(original.format()), original);
 }
 
-// Runs `answer` on the next modal dialog Qt shows, from the event loop that
-// the dialog itself runs; rejects it if `answer` left it open.
+// Runs `answer` on the next modal dialog Qt shows, once it has the keyboard
+// (or after a few seconds without), from the event loop that the dialog
+// itself runs; rejects it if `answer` left it open.
 void answer_next_modal(std::function<void(QWidget*)> answer)
 {
     auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+    QObject::connect(poll, &QTimer::timeout, [poll, answer, patience = QDeadlineTimer(5'000)] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible()) {
+        if (modal == nullptr || !modal->isVisible() ||
+            (QApplication::activeWindow() != modal && !patience.hasExpired())) {
             return;
         }
         poll->stop();
