@@ -22,6 +22,8 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(application_name.toString());
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUILLFEN_APP_ID));
 
     quillfen::apply_dark_appearance(application);
 

@@ -32,6 +32,7 @@ QLabel* add_badge_row(QWidget* window, const QString& image_path)
         auto* img_label = new QLabel(window);
         img_label->setObjectName(QStringLiteral("img_label"));
         img_label->setPixmap(image);
+        img_label->setAccessibleName(texts::badge_accessible_name.toString());
         img_label->setFixedSize(badge_size);
         set_label_colours(img_label, Qt::white, badge_background);
         row_label = img_label;

@@ -62,6 +62,8 @@ ImageEncryptDecryptApp::ImageEncryptDecryptApp(QWidget* root, quillfen::Dialogs*
     password_label->setFont(QFont(QStringLiteral("Arial"), label_point_size));
     quillfen::set_label_colours(password_label, Qt::white, Qt::transparent);
     quillfen::add_row(root, password_label, label_padding);
+    // Screen readers read the label with the entry.
+    password_label->setBuddy(password_entry);
 
     password_entry->setEchoMode(QLineEdit::Password);
     // A pasted passphrase is used whole: the entry's default limit would cut
@@ -74,8 +76,12 @@ ImageEncryptDecryptApp::ImageEncryptDecryptApp(QWidget* root, quillfen::Dialogs*
 
     // Shown at its initial state for good: no operation reports progress.
     progress->setFixedWidth(progress_width);
+    progress->setAccessibleName(quillfen::texts::progress_accessible_name.toString());
     quillfen::add_row(root, progress, progress_padding);
 
+    // Return and Enter press a focused button, as Space does.
+    encrypt_button->setAutoDefault(true);
+    decrypt_button->setAutoDefault(true);
     quillfen::add_row(root, encrypt_button, button_padding);
     quillfen::add_row(root, decrypt_button, button_padding);
 

@@ -3,7 +3,10 @@
 #include "window/row_stack.h"
 #include "window/window_texts.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFont>
+#include <QIcon>
 #include <QLabel>
 #include <QPalette>
 #include <QWidget>
@@ -13,6 +16,20 @@ namespace {
 
 constexpr int heading_point_size = 24;
 constexpr int heading_padding = 10;
+
+// Compiled into the program from example.png.
+constexpr QStringView window_icon_resource = u":/icons/quillfen.png";
+
+// Qt describes a plain top-level QWidget to screen readers as a "client"
+// area, which they read as a filler; the main window is a window.
+QAccessibleInterface* plain_window_as_window(const QString& class_name, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (class_name != u"QWidget" || widget == nullptr || !widget->isWindow()) {
+        return nullptr;
+    }
+    return new QAccessibleWidget(widget, QAccessible::Window);
+}
 
 }  // namespace
 
@@ -26,6 +43,10 @@ void set_up_main_window(QWidget& window)
     palette.setColor(QPalette::Window, Qt::black);
     window.setPalette(palette);
     window.setAutoFillBackground(true);
+    window.setWindowIcon(QIcon(window_icon_resource.toString()));
+    // Installed before anything asks about the window; Qt keeps one copy.
+    QAccessible::installFactory(plain_window_as_window);
+    window.setAccessibleName(texts::window_title.toString());
 }
 
 void set_label_colours(QLabel* label, const QColor& text, const QColor& background)

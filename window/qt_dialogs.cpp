@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -65,7 +66,10 @@ QtDialogs::~QtDialogs()
 std::optional<std::filesystem::path> QtDialogs::choose_folder(std::string_view title)
 {
     const NormalCursorDuringDialog normal_cursor(busy_);
-    const QString folder = QFileDialog::getExistingDirectory(window_, from_utf8(title));
+    // Always the home folder: the working directory means nothing to a
+    // program started from a menu, and nothing is remembered between runs.
+    const QString folder =
+        QFileDialog::getExistingDirectory(window_, from_utf8(title), QDir::homePath());
     if (folder.isEmpty()) {
         return std::nullopt;
     }

@@ -57,21 +57,32 @@ QPalette dark_palette()
 // Flat rounded buttons without icons and a rounded entry; the colours are the
 // palette's own so the two never disagree. The entry masks every character with "*"
 // (code 42) whatever the platform's own mask character is.
+//
+// A button with keyboard focus shows a white ring with a black gap inside it:
+// its border turns white and the fill draws only inside the padding. White
+// stands out from the black window (21:1) and from every blue fill (at least
+// 3.9:1, the hover blue). Unfocused, the transparent border and the padding
+// are filled too, so the button looks and measures as a plain one. The ring
+// replaces Fusion's own focus frame, which would tint the fill ("outline").
+// Message box texts can be selected and copied, by mouse or keyboard.
 QString style_sheet()
 {
     return QStringLiteral(R"(
 QPushButton {
     background-color: %1;
+    background-clip: border;
     color: white;
-    border: none;
-    border-radius: 6px;
-    padding: 8px 22px;
-    min-width: 140px;
+    border: 2px solid transparent;
+    border-radius: 7px;
+    padding: 2px;
+    min-width: 176px;
+    min-height: 26px;
     font-size: 11pt;
 }
 QPushButton:hover { background-color: %2; }
 QPushButton:pressed { background-color: %3; }
-QPushButton:focus { outline: none; }
+QPushButton:focus { border-color: white; background-clip: content; outline: none; }
+QMessageBox { messagebox-text-interaction-flags: 3; }
 QPushButton:disabled { background-color: %4; color: %5; }
 QLineEdit {
     background-color: %4;

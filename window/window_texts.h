@@ -13,6 +13,9 @@ inline constexpr QStringView heading = u"Quillfen";
 inline constexpr QStringView password_label = u"Password:";
 inline constexpr QStringView password_hint = u"Enter password";
 inline constexpr QStringView password_accessible_name = u"Password";
+// Names that screen readers give the rows that show no text of their own.
+inline constexpr QStringView progress_accessible_name = u"Progress";
+inline constexpr QStringView badge_accessible_name = u"Quillfen logo: a folder with a padlock";
 inline constexpr QStringView encrypt_button = u"Encrypt Folder";
 inline constexpr QStringView decrypt_button = u"Decrypt Folder";
 inline constexpr QStringView image_not_found = u"Image not found";

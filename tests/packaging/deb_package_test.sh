@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Makes the .deb from a build tree, lets lintian judge it, unpacks it into a
+# throw-away root, checks what is where, and starts the installed program
+# through its link on the PATH to see that it finds its picture.
+#   deb_package_test.sh <build folder> <desktop id>
+set -euo pipefail
+build=$1
+app_id=$2
+
+for tool in cpack dpkg-deb lintian readelf timeout; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIPPED: $tool is not installed (scripts/test installs it)"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" ||
+    { cat "$work/cpack.log"; exit 1; }
+deb=$(ls "$work"/out/quillfen_*.deb)
+echo "package: $(basename "$deb")"
+
+echo "== lintian"
+lintian --fail-on error "$deb" || fail "lintian reports errors"
+
+echo "== control fields"
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Package)" = quillfen ] || fail "package name: $(field Package)"
+[ "$(field Section)" = utils ] || fail "section: $(field Section)"
+[[ "$(field Maintainer)" == *@* ]] || fail "maintainer without an address: $(field Maintainer)"
+# Found by dpkg-shlibdeps, not written by hand.
+for library in libqt6widgets6 libssl3 libc6; do
+    [[ "$(field Depends)" == *"$library"* ]] || fail "Depends lacks $library: $(field Depends)"
+done
+
+echo "== layout"
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+private=$root/usr/lib/quillfen
+[ "$(readlink "$root/usr/bin/quillfen")" = ../lib/quillfen/quillfen ] ||
+    fail "usr/bin/quillfen is not a relative link to the program"
+[ -f "$private/quillfen" ] && [ -x "$private/quillfen" ] || fail "no program in usr/lib/quillfen"
+[ -f "$private/example.png" ] || fail "no example.png beside the program"
+if readelf -S "$private/quillfen" | grep -q '\.symtab'; then
+    fail "the program is not stripped"
+fi
+share=$root/usr/share
+for file in "applications/$app_id.desktop" "metainfo/$app_id.metainfo.xml" \
+            doc/quillfen/copyright doc/quillfen/changelog.gz man/man1/quillfen.1.gz; do
+    [ -f "$share/$file" ] || fail "missing usr/share/$file"
+done
+grep -qx "Icon=$app_id" "$share/applications/$app_id.desktop" || fail "the entry names another icon"
+grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" \
+    "$share/metainfo/$app_id.metainfo.xml" || fail "the metadata names another entry"
+grep -q '^License: GPL-3+$' "$share/doc/quillfen/copyright" || fail "copyright names another licence"
+# Each icon is a PNG as large as its folder says.
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $3*256+$4 "x" $7*256+$8}'; }
+for size in 16 22 24 32 48 64 128 256 512; do
+    icon=$share/icons/hicolor/${size}x$size/apps/$app_id.png
+    if [ ! -f "$icon" ]; then
+        fail "missing the $size px icon"
+    elif [ "$(png_size "$icon")" != "${size}x$size" ]; then
+        fail "the $size px icon is $(png_size "$icon")"
+    fi
+done
+
+# Start-up reads the picture synchronously, before the window waits, and says
+# so on standard output when it cannot: a few seconds alive and no such line
+# means it was found. A copy of the program without its picture shows that
+# the line would be seen.
+echo "== running the installed program"
+first_output() {
+    local status=0
+    QT_QPA_PLATFORM=offscreen timeout 3 "$1" >"$work/stdout" 2>"$work/stderr" </dev/null ||
+        status=$?
+    [ "$status" -eq 124 ] || fail "$1 ended by itself (status $status): $(cat "$work/stderr")"
+    cat "$work/stdout"
+}
+mkdir "$work/alone"
+cp "$private/quillfen" "$work/alone/"
+[[ "$(first_output "$work/alone/quillfen")" == "Error loading image: "* ]] ||
+    fail "a program without its picture did not say so"
+output=$(first_output "$root/usr/bin/quillfen")
+[ -z "$output" ] || fail "the installed program, started through usr/bin, says: $output"
+
+if [ "$failures" -ne 0 ]; then
+    exit 1
+fi
+echo "ok: the package installs, and the program runs from it and finds its picture"

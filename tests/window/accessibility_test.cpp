@@ -1,0 +1,171 @@
+// What screen readers are told about the window, its icon, and the parts of Qt's own
+// dialogs that keyboard and screen-reader users depend on: the choosers start
+// in the home folder, and a box's text can be selected while Return still
+// closes it.
+
+#include "support/temp_folder.h"
+#include "window/qt_dialogs.h"
+#include "window_fixture.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileDialog>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace quillfen::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+QAccessibleInterface* accessible(QObject* object)
+{
+    QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(object);
+    EXPECT_NE(interface, nullptr);
+    return interface;
+}
+
+TEST(Accessibility, TheWindowAndItsSilentRowsHaveNames)
+{
+    TempFolder folder;
+    save_picture(solid_picture({64, 64}, Qt::darkBlue), folder / "example.png");
+    MainWindowUnderTest window(to_qstring(folder / "example.png"), nullptr);
+    ImageEncryptDecryptApp& controls = window.app_instance;
+
+    QAccessibleInterface* main_window = accessible(&window.app);
+    ASSERT_NE(main_window, nullptr);
+    EXPECT_EQ(main_window->role(), QAccessible::Window);
+    EXPECT_EQ(main_window->text(QAccessible::Name), QStringLiteral("Quillfen"));
+
+    struct Named {
+        QWidget* widget;
+        QString name;
+    };
+    for (const Named& row :
+         {Named{controls.progress, QStringLiteral("Progress")},
+          Named{window.badge_label, QStringLiteral("Quillfen logo: a folder with a padlock")}}) {
+        QAccessibleInterface* interface = accessible(row.widget);
+        ASSERT_NE(interface, nullptr);
+        EXPECT_EQ(interface->text(QAccessible::Name), row.name)
+            << row.widget->objectName().toStdString();
+    }
+
+    // The entry is labelled by "Password:", so it is read with it.
+    QAccessibleInterface* entry = accessible(controls.password_entry);
+    ASSERT_NE(entry, nullptr);
+    bool labelled = false;
+    for (const auto& [other, relation] : entry->relations(QAccessible::Label)) {
+        labelled = labelled || other->object() == controls.password_label;
+    }
+    EXPECT_TRUE(labelled) << "the entry is not labelled by \"Password:\"";
+    EXPECT_EQ(controls.password_label->buddy(), controls.password_entry);
+}
+
+// The icon is compiled in from example.png: it is there even when the file
+// beside the program is not, so the badge stays the file's one reader.
+TEST(WindowIcon, IsCompiledInFromThePictureAndNeedsNoFile)
+{
+    MainWindowUnderTest window(no_picture, nullptr);
+    const QImage original(QStringLiteral(QUILLFEN_PICTURE));
+    ASSERT_FALSE(original.isNull());
+    const QIcon icon = window.app.windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.pixmap(original.size()).toImage().convertToFormat(original.format()), original);
+}
+
+// Runs `answer` on the next modal dialog Qt shows, once it has the keyboard
+// (or after a few seconds without), from the event loop that the dialog
+// itself runs; rejects it if `answer` left it open.
+void answer_next_modal(std::function<void(QWidget*)> answer)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, answer, patience = QDeadlineTimer(5'000)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible() ||
+            (QApplication::activeWindow() != modal && !patience.hasExpired())) {
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        answer(modal);
+        if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog->isVisible()) {
+            ADD_FAILURE() << "the dialog was left open: " << modal->windowTitle().toStdString();
+            dialog->reject();
+        }
+    });
+    poll->start(10);
+}
+
+// Puts HOME back however the test ends.
+class TemporaryHome {
+public:
+    explicit TemporaryHome(const fs::path& home) : saved_(qgetenv("HOME"))
+    {
+        qputenv("HOME", QFile::encodeName(to_qstring(home)));
+    }
+    ~TemporaryHome() { qputenv("HOME", saved_); }
+    TemporaryHome(const TemporaryHome&) = delete;
+    TemporaryHome& operator=(const TemporaryHome&) = delete;
+
+private:
+    QByteArray saved_;
+};
+
+TEST(QtDialogsForKeyboardUsers, TheChooserStartsInTheHomeFolder)
+{
+    TempFolder home;
+    const TemporaryHome temporary_home(home.path());
+    ASSERT_NE(QDir::currentPath(), QDir::homePath());
+    QWidget window;
+    window.show();
+    QtDialogs dialogs(&window);
+
+    QString shown_folder;
+    answer_next_modal([&shown_folder](QWidget* modal) {
+        auto* chooser = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(chooser, nullptr) << "not a folder chooser";
+        shown_folder = chooser->directory().absolutePath();
+        chooser->reject();
+    });
+    EXPECT_EQ(dialogs.choose_folder("Select Folder to Encrypt"), std::nullopt);
+    EXPECT_EQ(shown_folder, QDir(to_qstring(home.path())).absolutePath());
+}
+
+TEST(QtDialogsForKeyboardUsers, ABoxTextIsSelectableAndReturnStillClosesIt)
+{
+    QWidget window;
+    window.show();
+    QtDialogs dialogs(&window);
+
+    bool closed_by_return = false;
+    answer_next_modal([&closed_by_return](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr) << "not a message box";
+        const auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->textInteractionFlags().testFlags(Qt::TextSelectableByMouse |
+                                                           Qt::TextSelectableByKeyboard));
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(qobject_cast<QPushButton*>(QApplication::focusWidget()), box->defaultButton());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        closed_by_return = !box->isVisible();
+    });
+    dialogs.error("Error", "Error encrypting /home/someone/photo.jpg: Permission denied");
+    EXPECT_TRUE(closed_by_return);
+}
+
+}  // namespace
+}  // namespace quillfen::testing
