@@ -51,6 +51,8 @@ void show_box(QWidget* parent, QMessageBox::Icon icon, std::string_view title,
 {
     QMessageBox box(icon, from_utf8(title), from_utf8(text), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
+    // As the static box functions do: Return closes the box through its button.
+    box.setDefaultButton(QMessageBox::Ok);
     box.exec();
 }
 
