@@ -5,6 +5,7 @@
 #include "cipher/aes_cbc.h"
 #include "cipher/key_derivation.h"
 #include "cipher/openssl_error.h"
+#include "support/hex.h"
 
 #include <gtest/gtest.h>
 
@@ -14,20 +15,8 @@
 namespace quillfen {
 namespace {
 
-std::vector<std::uint8_t> from_hex(std::string_view hex)
-{
-    std::vector<std::uint8_t> bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-        bytes.push_back(
-            static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-    }
-    return bytes;
-}
-
-std::vector<std::uint8_t> bytes_of(std::string_view text)
-{
-    return {text.begin(), text.end()};
-}
+using testing::bytes_of;
+using testing::from_hex;
 
 TEST(KnownAnswers, GenerateKeyIsPbkdf2AtOneHundredThousandIterations)
 {

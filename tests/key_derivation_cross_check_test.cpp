@@ -5,6 +5,7 @@
 #include "cipher/key_derivation.h"
 #include "cipher/openssl_error.h"
 #include "cipher/pbkdf2_sha256.h"
+#include "support/hex.h"
 
 #include <openssl/evp.h>
 
@@ -21,20 +22,8 @@ using Bytes = std::vector<std::uint8_t>;
 using Derive = void (*)(std::string_view, std::span<const std::uint8_t>, unsigned,
                         std::span<std::uint8_t>);
 
-Bytes from_hex(std::string_view hex)
-{
-    Bytes bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-        bytes.push_back(
-            static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-    }
-    return bytes;
-}
-
-Bytes bytes_of(std::string_view text)
-{
-    return {text.begin(), text.end()};
-}
+using testing::bytes_of;
+using testing::from_hex;
 
 Bytes openssl_pbkdf2(std::string_view password, const Bytes& salt, unsigned iterations,
                      std::size_t length)

@@ -2,6 +2,7 @@
 // command-line tool derives the key and runs AES-256-CBC on its own.
 
 #include "cipher/file_cipher.h"
+#include "support/hex.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 
@@ -22,18 +23,8 @@ using testing::pattern_bytes;
 using testing::read_bytes;
 using testing::ScriptedDialogs;
 using testing::TempFolder;
+using testing::to_hex;
 using testing::write_bytes;
-
-std::string to_hex(std::string_view bytes)
-{
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (const char c : bytes) {
-        hex += digits[static_cast<unsigned char>(c) >> 4];
-        hex += digits[static_cast<unsigned char>(c) & 15];
-    }
-    return hex;
-}
 
 // Runs a command whose arguments are all hex digits or paths made by the
 // test itself, and returns its standard output.
