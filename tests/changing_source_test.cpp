@@ -6,8 +6,8 @@
 #include "cipher/file_cipher.h"
 #include "cipher/file_cipher_seam.h"
 #include "cipher/key_derivation.h"
-#include "fault_fixture.h"
-#include "source_snapshot.h"
+#include "support/fault_fixture.h"
+#include "support/source_snapshot.h"
 
 #include <gtest/gtest.h>
 

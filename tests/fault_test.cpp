@@ -4,9 +4,9 @@
 // batch goes on, the closing box counts it, nothing is left in the output
 // folder and no source changes.
 
-#include "fault_fixture.h"
-#include "scratch_mount.h"
-#include "source_snapshot.h"
+#include "support/fault_fixture.h"
+#include "support/scratch_mount.h"
+#include "support/source_snapshot.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // ".enc" suffix allows. Each must come back under its exact bytes.
 
 #include "folders/folder_operation.h"
-#include "source_snapshot.h"
 #include "support/scripted_dialogs.h"
+#include "support/source_snapshot.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // A real full disk: a small tmpfs mounted by the test (root only).
 
 #include "folders/folder_operation.h"
-#include "scratch_mount.h"
+#include "support/scratch_mount.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 

@@ -6,7 +6,7 @@
 
 #include "cipher/file_cipher_seam.h"
 #include "cipher/key_derivation.h"
-#include "fault_fixture.h"
+#include "support/fault_fixture.h"
 #include "fuse_drive.h"
 
 #include <gtest/gtest.h>

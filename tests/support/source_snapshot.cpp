@@ -1,4 +1,4 @@
-#include "source_snapshot.h"
+#include "support/source_snapshot.h"
 
 #include "support/temp_folder.h"
 

@@ -1,4 +1,4 @@
-#include "fault_fixture.h"
+#include "support/fault_fixture.h"
 
 #include <algorithm>
 
