@@ -4,9 +4,8 @@
 // reason a person can act on, the batch goes on and the closing box counts it.
 
 #include "cipher/file_cipher.h"
-#include "cipher/file_cipher_seam.h"
-#include "cipher/key_derivation.h"
 #include "support/fault_fixture.h"
+#include "support/key_interference.h"
 #include "support/source_snapshot.h"
 
 #include <gtest/gtest.h>
@@ -119,24 +118,15 @@ INSTANTIATE_TEST_SUITE_P(
 // The same cuts made after the file was opened and its size taken, once its
 // salt and IV have been read: while the key is derived. Whatever the new size,
 // the file is reported as changed, not as damaged.
-std::function<void()> while_deriving_key;
-
-SecureBuffer key_with_interference(std::string_view password, std::span<const std::uint8_t> salt)
-{
-    while_deriving_key();
-    return generate_key(password, salt);
-}
-
 class EncryptedSourceCutWhileOpen : public EncryptedSourceCut {};
 
 TEST_P(EncryptedSourceCutWhileOpen, AfterItsSizeWasTaken)
 {
     const fs::path victim = input / "victim.enc";
     const std::uintmax_t new_size = GetParam().new_size;
-    while_deriving_key = [&] { fs::resize_file(victim, new_size); };
     ScriptedDialogs dialogs;
-    EXPECT_EQ(decrypt_file_with_key_derivation(victim, fault_password, output, dialogs,
-                                               &key_with_interference),
+    EXPECT_EQ(decrypt_while_deriving_key(victim, fault_password, output, dialogs,
+                                         [&] { fs::resize_file(victim, new_size); }),
               FileOutcome::failed);
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].text,

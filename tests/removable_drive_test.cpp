@@ -4,15 +4,13 @@
 // write every file, a name the drive refuses must fail on its own and say
 // so, and a name taken while a file is written must still not be replaced.
 
-#include "cipher/file_cipher_seam.h"
-#include "cipher/key_derivation.h"
 #include "support/fault_fixture.h"
+#include "support/key_interference.h"
 #include "fuse_drive.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -122,25 +120,16 @@ TEST_P(RemovableDrive, AMissingOutputFolderIsStillSaidToBeMissing)
     EXPECT_EQ(boxes.closing, encryption_problems(0, 1, 1));
 }
 
-// Runs while the key is derived: after the output's name was seen free,
-// before the file is published.
-std::function<void()> while_deriving_key;
-
-SecureBuffer key_with_interference(std::string_view password, std::span<const std::uint8_t> salt)
-{
-    while_deriving_key();
-    return generate_key(password, salt);
-}
-
 TEST_P(RemovableDrive, ANameTakenWhileTheFileIsWrittenIsNotReplaced)
 {
     make_input_encrypted();
     // The drive ignores case: this is the name good.txt.
     const fs::path planted = output / "GOOD.TXT";
-    while_deriving_key = [&] { write_bytes(planted, "planted meanwhile"); };
     ScriptedDialogs dialogs;
-    EXPECT_EQ(decrypt_file_with_key_derivation(input / "good.txt.enc", fault_password, output,
-                                               dialogs, &key_with_interference),
+    // Planted while the key is derived: after the output's name was seen
+    // free, before the file is published.
+    EXPECT_EQ(decrypt_while_deriving_key(input / "good.txt.enc", fault_password, output, dialogs,
+                                         [&] { write_bytes(planted, "planted meanwhile"); }),
               FileOutcome::exists);
     EXPECT_EQ(boxes_of(dialogs),
               std::vector<std::string>{"warning File Exists: Decrypted file already exists: " +
