@@ -75,13 +75,13 @@ TEST(FileNames, EachIsEncryptedAndDecryptedUnderItsExactName)
 
     ScriptedDialogs encrypting({input, encrypted});
     run_folder_operation(folder_encryption, "names", encrypting);
-    ASSERT_EQ(encrypting.boxes.size(), 1u) << encrypting.boxes.front().text;
+    ASSERT_EQ(encrypting.boxes.size(), 1u) << ::testing::PrintToString(encrypting.boxes);
     EXPECT_EQ(encrypting.boxes[0].title, "Success");
     EXPECT_EQ(folder_names(encrypted), with_suffix(awkward_names(), ".enc"));
 
     ScriptedDialogs decrypting({encrypted, decrypted});
     run_folder_operation(folder_decryption, "names", decrypting);
-    ASSERT_EQ(decrypting.boxes.size(), 1u) << decrypting.boxes.front().text;
+    ASSERT_EQ(decrypting.boxes.size(), 1u) << ::testing::PrintToString(decrypting.boxes);
     EXPECT_EQ(decrypting.boxes[0].title, "Success");
     EXPECT_EQ(SourceSnapshot(decrypted), SourceSnapshot(input))
         << "every name and every byte as it was";
