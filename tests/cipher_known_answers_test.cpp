@@ -18,13 +18,19 @@ namespace {
 using testing::bytes_of;
 using testing::from_hex;
 
+// The file format fixes the key: PBKDF2-HMAC-SHA256 of the password, the
+// file's 16-byte salt, 100,000 iterations, 32 bytes. The expected key comes
+// from the openssl tool with exactly those parameters, not from this code:
+//   opts="-kdfopt digest:SHA256 -kdfopt salt:0123456789abcdef -kdfopt iter:100000"
+//   openssl kdf -keylen 32 $opts -kdfopt pass:'correct horse' PBKDF2
+// (OpenSSL 3.0.22; Python's hashlib.pbkdf2_hmac gives the same.)
 TEST(KnownAnswers, GenerateKeyIsPbkdf2AtOneHundredThousandIterations)
 {
     const auto salt = bytes_of("0123456789abcdef");
     const SecureBuffer key = generate_key("correct horse", salt);
-    const SecureBuffer reference = pbkdf2_hmac_sha256("correct horse", salt, 100'000, 32);
     ASSERT_EQ(key.size(), 32u);
-    EXPECT_EQ(key.view(), reference.view());
+    EXPECT_EQ(std::vector<std::uint8_t>(key.data(), key.data() + key.size()),
+              from_hex("598115575ba5d2a06dee21a7385a6ae51987d1a385be638a4e5500827f665983"));
 }
 
 // NIST SP 800-38A, F.2.5 (CBC-AES256.Encrypt) and F.2.6 (CBC-AES256.Decrypt).
