@@ -97,8 +97,7 @@ TEST_F(FileCipher, PasswordsAreUsedAsTypedAndAsUtf8)
                   FileOutcome::written);
         EXPECT_EQ(read_bytes(back / "notes.txt"), content);
 
-        // The same text without its blanks, or with one character changed, is
-        // another password.
+        // The same text with its last character changed is another password.
         TempFolder wrong;
         std::string other = password;
         other.back() = other.back() == 'x' ? 'y' : 'x';
