@@ -2,6 +2,7 @@
 
 #include "window/circular_image.h"
 
+#include "support/stdout_capture.h"
 #include "support/temp_folder.h"
 #include "window_fixture.h"
 
@@ -169,9 +170,9 @@ TEST_P(BadgeFailure, GivesNothingAndOneLineOnStandardOutput)
     }
     }
 
-    ::testing::internal::CaptureStdout();
+    StdoutCapture capture;
     const auto badge = create_circular_image(to_qstring(path), QSize(120, 120));
-    const std::string output = ::testing::internal::GetCapturedStdout();
+    const std::string output = capture.finish();
 
     EXPECT_FALSE(badge.has_value());
     const std::string prefix = "Error loading image: ";
