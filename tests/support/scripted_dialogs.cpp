@@ -35,7 +35,6 @@ void ScriptedDialogs::error(std::string_view title, std::string_view text)
 
 void ScriptedDialogs::set_busy(bool busy)
 {
-    busy_ = busy;
     busy_changes.push_back(busy);
 }
 

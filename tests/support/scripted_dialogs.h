@@ -51,7 +51,6 @@ private:
     void record(RecordedBox::Kind kind, std::string_view title, std::string_view text);
 
     std::deque<std::optional<std::filesystem::path>> answers_;
-    bool busy_ = false;
 };
 
 // How GoogleTest shows a box when an expectation about it fails.
