@@ -15,9 +15,11 @@ struct Listing {
     bool complete = true;
 };
 
-enum class Sort { entry_file, entry_special, subfolder, skipped };
+// What a listed entry is to the walk: handed over as a file or a special
+// file, entered as a subfolder, or skipped.
+enum class EntryClass { entry_file, entry_special, subfolder, skipped };
 
-Sort sort_entry(const fs::directory_entry& entry)
+EntryClass classify_entry(const fs::directory_entry& entry)
 {
     std::error_code error;
     const fs::file_status own = entry.symlink_status(error);
@@ -29,23 +31,23 @@ Sort sort_entry(const fs::directory_entry& entry)
         // operation, which will say why when it tries to open it.
         std::error_code listed_error;
         if (entry.is_directory(listed_error) && !entry.is_symlink(listed_error)) {
-            return Sort::subfolder;
+            return EntryClass::subfolder;
         }
-        return Sort::entry_file;
+        return EntryClass::entry_file;
     }
     if (fs::is_directory(own)) {
-        return Sort::subfolder;
+        return EntryClass::subfolder;
     }
     if (fs::is_symlink(own)) {
         const fs::file_status target = entry.status(error);
         if (error || !fs::exists(target) || fs::is_regular_file(target)) {
             // Dangling links and link loops go to the per-file operation,
             // which fails with the system's message.
-            return Sort::entry_file;
+            return EntryClass::entry_file;
         }
-        return fs::is_directory(target) ? Sort::skipped : Sort::entry_special;
+        return fs::is_directory(target) ? EntryClass::skipped : EntryClass::entry_special;
     }
-    return fs::is_regular_file(own) ? Sort::entry_file : Sort::entry_special;
+    return fs::is_regular_file(own) ? EntryClass::entry_file : EntryClass::entry_special;
 }
 
 Listing list_folder(const fs::path& folder)
@@ -55,17 +57,17 @@ Listing list_folder(const fs::path& folder)
     fs::directory_iterator it(folder, error);
     const fs::directory_iterator end;
     while (!error && it != end) {
-        switch (sort_entry(*it)) {
-        case Sort::entry_file:
+        switch (classify_entry(*it)) {
+        case EntryClass::entry_file:
             listing.entries.emplace_back(it->path(), EntryKind::file);
             break;
-        case Sort::entry_special:
+        case EntryClass::entry_special:
             listing.entries.emplace_back(it->path(), EntryKind::special);
             break;
-        case Sort::subfolder:
+        case EntryClass::subfolder:
             listing.subfolders.push_back(it->path().filename());
             break;
-        case Sort::skipped:
+        case EntryClass::skipped:
             break;
         }
         it.increment(error);
