@@ -83,6 +83,7 @@ int main(int argc, char** argv)
         Results results;
         register_key_derivation_benchmarks(results);
         register_large_file_benchmarks(settings, results);
+        register_cbc_interleave_benchmarks(settings, results);
         register_memory_benchmark(settings, results);
         register_folder_benchmarks(settings, results);
         FailureNoticingReporter reporter;

@@ -4,10 +4,13 @@
 
 #include "support/temp_folder.h"
 
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillfen::bench {
@@ -26,6 +29,18 @@ int run_program(const std::vector<std::string>& arguments);
 // Pushes all dirty data to the disks, so that a timed run does not pay for
 // the writes of what came before it.
 void flush_file_systems();
+
+// Registers a benchmark timed by its own stopwatch, one iteration to a
+// sample, `samples` samples.
+template <typename Body>
+void add_sampled(std::string_view name, int samples, Body body)
+{
+    benchmark::RegisterBenchmark(std::string(name).c_str(), body)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(samples)
+        ->Unit(benchmark::kMillisecond);
+}
 
 class Stopwatch {
 public:

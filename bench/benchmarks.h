@@ -11,6 +11,7 @@ namespace quillfen::bench {
 
 void register_key_derivation_benchmarks(Results& results);
 void register_large_file_benchmarks(const BenchSettings& settings, Results& results);
+void register_cbc_interleave_benchmarks(const BenchSettings& settings, Results& results);
 void register_memory_benchmark(const BenchSettings& settings, Results& results);
 void register_folder_benchmarks(const BenchSettings& settings, Results& results);
 

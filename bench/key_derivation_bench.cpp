@@ -6,6 +6,7 @@
 #include "bench/sha256_floor.h"
 
 #include "cipher/file_format.h"
+#include "cipher/key_batch.h"
 #include "cipher/key_derivation.h"
 #include "cipher/pbkdf2_sha256.h"
 
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace quillfen::bench {
 namespace {
@@ -33,8 +35,9 @@ Salt salt_number(std::uint64_t n)
     return salt;
 }
 
+// Each sample is the time of one call, divided by the keys it derives.
 void timed(benchmark::State& state, Results& results, std::string_view measure,
-           const std::function<void(std::uint64_t)>& work)
+           const std::function<void(std::uint64_t)>& work, std::size_t keys_per_call)
 {
     std::uint64_t call = 0;
     for (auto _ : state) {
@@ -42,7 +45,7 @@ void timed(benchmark::State& state, Results& results, std::string_view measure,
         work(call++);
         const double seconds = watch.seconds();
         state.SetIterationTime(seconds);
-        results.add(measure, seconds);
+        results.add(measure, seconds / static_cast<double>(keys_per_call));
     }
 }
 
@@ -50,15 +53,36 @@ void timed(benchmark::State& state, Results& results, std::string_view measure,
 // the other ways, so that all are measured under the same conditions.
 constexpr int repetitions = 10;
 
-void add(std::string_view measure, Results& results, std::function<void(std::uint64_t)> work)
+void add(std::string_view measure, Results& results, std::function<void(std::uint64_t)> work,
+         std::size_t keys_per_call = 1)
 {
     benchmark::RegisterBenchmark(std::string(measure).c_str(),
-                                 [&results, measure, work](benchmark::State& state) {
-                                     timed(state, results, measure, work);
+                                 [&results, measure, work, keys_per_call](benchmark::State& state) {
+                                     timed(state, results, measure, work, keys_per_call);
                                  })
         ->UseManualTime()
         ->Repetitions(repetitions)
         ->Unit(benchmark::kMillisecond);
+}
+
+// `count` keys of one password and as many different salts, as one folder's
+// files have.
+void add_per_key(std::string_view measure, Results& results, std::size_t count,
+                 std::function<std::vector<SecureBuffer>(std::span<const KeyRequest>)> derive)
+{
+    const auto work = [count, derive](std::uint64_t n) {
+        std::vector<Salt> salts;
+        for (std::size_t i = 0; i < count; ++i) {
+            salts.push_back(salt_number(n * count + i));
+        }
+        std::vector<KeyRequest> requests;
+        for (const Salt& salt : salts) {
+            requests.push_back({password, salt});
+        }
+        const std::vector<SecureBuffer> keys = derive(requests);
+        benchmark::DoNotOptimize(keys.data());
+    };
+    add(measure, results, work, count);
 }
 
 }  // namespace
@@ -86,6 +110,27 @@ void register_key_derivation_benchmarks(Results& results)
                                                       key);
             benchmark::DoNotOptimize(key.data());
         });
+    }
+
+    // Each way of deriving several keys at once, forced on, at its full width.
+    const std::pair<KeyWay, std::string_view> batch_ways[] = {
+        {KeyWay::sha_extensions_pair, measure::sha_extensions_pair_way},
+        {KeyWay::avx2_lanes, measure::avx2_lanes_way},
+        {KeyWay::avx512_lanes, measure::avx512_lanes_way},
+    };
+    for (const auto& [way, measure] : batch_ways) {
+        if (key_way_usable(way)) {
+            add_per_key(measure, results, key_way_width(way),
+                        [way](std::span<const KeyRequest> requests) {
+                            return derive_keys_by(way, requests, format::pbkdf2_iterations);
+                        });
+        }
+    }
+    // And as the program picks them.
+    for (const auto& [count, measure] : {std::pair{std::size_t{2}, measure::derive_keys_2},
+                                         std::pair{std::size_t{16}, measure::derive_keys_16}}) {
+        add_per_key(measure, results, count,
+                    [](std::span<const KeyRequest> requests) { return derive_keys(requests); });
     }
 
     add(measure::openssl_contexts_way, results, [](std::uint64_t n) {

@@ -162,11 +162,7 @@ void time_dd(benchmark::State& state, Results& results, LargeFiles& files)
 template <typename Body>
 void add(std::string_view name, Body body)
 {
-    benchmark::RegisterBenchmark(std::string(name).c_str(), body)
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Repetitions(samples)
-        ->Unit(benchmark::kMillisecond);
+    add_sampled(name, samples, body);
 }
 
 }  // namespace

@@ -18,6 +18,16 @@ inline constexpr std::string_view generate_key = "kdf/generate_key";
 inline constexpr std::string_view sha_extensions_way = "kdf/way_sha_extensions";
 inline constexpr std::string_view openssl_contexts_way = "kdf/way_openssl_contexts";
 inline constexpr std::string_view pkcs5 = "kdf/PKCS5_PBKDF2_HMAC";
+// Several keys at once, each sample the time of one run over its keys.
+inline constexpr std::string_view sha_extensions_pair_way = "kdf/way_sha_extensions_pair_per_key";
+inline constexpr std::string_view avx2_lanes_way = "kdf/way_avx2_lanes_per_key";
+inline constexpr std::string_view avx512_lanes_way = "kdf/way_avx512_lanes_per_key";
+inline constexpr std::string_view derive_keys_16 = "kdf/derive_keys_16_per_key";
+inline constexpr std::string_view derive_keys_2 = "kdf/derive_keys_2_per_key";
+
+inline constexpr std::string_view evp_encrypt_stream = "in_memory/EVP_aes_256_cbc_one_stream";
+inline constexpr std::string_view interleaved_aes_ni = "in_memory/cbc_interleaved_aes_ni_4";
+inline constexpr std::string_view interleaved_vaes = "in_memory/cbc_interleaved_vaes_8";
 
 inline constexpr std::string_view tmpfs_encrypt = "tmpfs/encrypt_file";
 inline constexpr std::string_view tmpfs_decrypt = "tmpfs/decrypt_file";

@@ -4,9 +4,21 @@
 
 namespace quillfen {
 
+// Every flag is false on processors other than x86 and in builds for them.
+// The flags for wide registers are true only when the operating system also
+// saves those registers (XGETBV), so code using them can really run.
+struct CpuFeatures {
+    bool sha_extensions = false;  // SHA, with the SSSE3 and SSE4.1 code around it
+    bool aes_ni = false;          // AES-NI, with SSSE3 and SSE4.1
+    bool avx2 = false;
+    bool vaes_avx2 = false;  // AES on 256-bit registers (VAES with AVX2)
+    bool avx512 = false;     // AVX-512 Foundation with the Vector Length extensions
+};
+
+const CpuFeatures& cpu_features() noexcept;
+
 // True when the processor has the x86 SHA extensions together with the SSSE3
-// and SSE4.1 instructions the SHA-256 code around them needs. Always false on
-// other processors and in builds for them.
+// and SSE4.1 instructions the SHA-256 code around them needs.
 bool cpu_has_sha_extensions() noexcept;
 
 }  // namespace quillfen

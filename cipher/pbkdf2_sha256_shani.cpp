@@ -7,6 +7,7 @@
 
 #include "cipher/cpu_features.h"
 #include "cipher/secure_buffer.h"
+#include "cipher/sha256_constants.h"
 #include "cipher/sha256_shani.h"
 
 #ifdef QUILLFEN_SHA256_SHANI
@@ -24,9 +25,7 @@ constexpr std::size_t block_bytes = 64;
 constexpr std::size_t digest_bytes = 32;
 using Digest = std::array<std::uint8_t, digest_bytes>;
 
-// FIPS 180-4, section 5.3.3.
-constexpr State initial_state = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+constexpr State initial_state = sha256::initial_state;
 
 void to_bytes(const State& words, std::uint8_t* bytes)
 {

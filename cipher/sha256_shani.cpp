@@ -1,4 +1,5 @@
 #include "cipher/sha256_shani.h"
+#include "cipher/sha256_constants.h"
 
 #ifdef QUILLFEN_SHA256_SHANI
 
@@ -18,18 +19,6 @@
 
 namespace quillfen::sha256_shani {
 namespace {
-
-// FIPS 180-4, section 4.2.2.
-alignas(16) constexpr std::uint32_t round_constants[64] = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
-};
 
 // The instructions keep the working variables in two registers, ABEF and
 // CDGH (A in the highest lane), and the message words four to a register,
@@ -62,7 +51,8 @@ QUILLFEN_SHA_STEP Packed add(Packed a, Packed b)
 QUILLFEN_SHA_STEP void four_rounds(Packed& s, __m128i words, int group)
 {
     const __m128i with_constants = _mm_add_epi32(
-        words, _mm_load_si128(reinterpret_cast<const __m128i*>(round_constants + 4 * group)));
+        words,
+        _mm_load_si128(reinterpret_cast<const __m128i*>(sha256::round_constants + 4 * group)));
     s.cdgh = _mm_sha256rnds2_epu32(s.cdgh, s.abef, with_constants);
     s.abef = _mm_sha256rnds2_epu32(s.abef, s.cdgh, _mm_shuffle_epi32(with_constants, 0x0E));
 }
@@ -92,6 +82,42 @@ QUILLFEN_SHA_STEP Packed rounds(Packed s, __m128i w0, __m128i w1, __m128i w2, __
         four_rounds(s, w3, group + 3);
     }
     return s;
+}
+
+// The 64 rounds of two independent blocks, step by step side by side, so
+// that each round of one fills the other's latency.
+struct Words {
+    __m128i w0, w1, w2, w3;
+};
+
+QUILLFEN_SHA_STEP void rounds_pair(Packed& a, Words wa, Packed& b, Words wb)
+{
+    four_rounds(a, wa.w0, 0);
+    four_rounds(b, wb.w0, 0);
+    four_rounds(a, wa.w1, 1);
+    four_rounds(b, wb.w1, 1);
+    four_rounds(a, wa.w2, 2);
+    four_rounds(b, wb.w2, 2);
+    four_rounds(a, wa.w3, 3);
+    four_rounds(b, wb.w3, 3);
+    for (int group = 4; group < 16; group += 4) {
+        wa.w0 = next_words(wa.w0, wa.w1, wa.w2, wa.w3);
+        wb.w0 = next_words(wb.w0, wb.w1, wb.w2, wb.w3);
+        four_rounds(a, wa.w0, group);
+        four_rounds(b, wb.w0, group);
+        wa.w1 = next_words(wa.w1, wa.w2, wa.w3, wa.w0);
+        wb.w1 = next_words(wb.w1, wb.w2, wb.w3, wb.w0);
+        four_rounds(a, wa.w1, group + 1);
+        four_rounds(b, wb.w1, group + 1);
+        wa.w2 = next_words(wa.w2, wa.w3, wa.w0, wa.w1);
+        wb.w2 = next_words(wb.w2, wb.w3, wb.w0, wb.w1);
+        four_rounds(a, wa.w2, group + 2);
+        four_rounds(b, wb.w2, group + 2);
+        wa.w3 = next_words(wa.w3, wa.w0, wa.w1, wa.w2);
+        wb.w3 = next_words(wb.w3, wb.w0, wb.w1, wb.w2);
+        four_rounds(a, wa.w3, group + 3);
+        four_rounds(b, wb.w3, group + 3);
+    }
 }
 
 QUILLFEN_SHA_STEP __m128i load(const std::uint32_t* words)
@@ -152,6 +178,42 @@ QUILLFEN_SHA_CODE void pbkdf2_chain(const State& inner, const State& outer, Stat
     }
     store(u.data(), sum_abcd);
     store(u.data() + 4, sum_efgh);
+}
+
+QUILLFEN_SHA_CODE void pbkdf2_chain_pair(const State inner[2], const State outer[2], State u[2],
+                                         unsigned further_iterations) noexcept
+{
+    const Packed inner_a = pack(load(inner[0].data()), load(inner[0].data() + 4));
+    const Packed inner_b = pack(load(inner[1].data()), load(inner[1].data() + 4));
+    const Packed outer_a = pack(load(outer[0].data()), load(outer[0].data() + 4));
+    const Packed outer_b = pack(load(outer[1].data()), load(outer[1].data() + 4));
+    const __m128i padding = _mm_set_epi32(0, 0, 0, static_cast<int>(0x80000000u));
+    const __m128i length = _mm_set_epi32(768, 0, 0, 0);
+
+    __m128i a_abcd = load(u[0].data()), a_efgh = load(u[0].data() + 4);
+    __m128i b_abcd = load(u[1].data()), b_efgh = load(u[1].data() + 4);
+    __m128i a_sum_abcd = a_abcd, a_sum_efgh = a_efgh;
+    __m128i b_sum_abcd = b_abcd, b_sum_efgh = b_efgh;
+    for (; further_iterations != 0; --further_iterations) {
+        Packed a = inner_a;
+        Packed b = inner_b;
+        rounds_pair(a, {a_abcd, a_efgh, padding, length}, b, {b_abcd, b_efgh, padding, length});
+        unpack(add(inner_a, a), a_abcd, a_efgh);
+        unpack(add(inner_b, b), b_abcd, b_efgh);
+        a = outer_a;
+        b = outer_b;
+        rounds_pair(a, {a_abcd, a_efgh, padding, length}, b, {b_abcd, b_efgh, padding, length});
+        unpack(add(outer_a, a), a_abcd, a_efgh);
+        unpack(add(outer_b, b), b_abcd, b_efgh);
+        a_sum_abcd = _mm_xor_si128(a_sum_abcd, a_abcd);
+        a_sum_efgh = _mm_xor_si128(a_sum_efgh, a_efgh);
+        b_sum_abcd = _mm_xor_si128(b_sum_abcd, b_abcd);
+        b_sum_efgh = _mm_xor_si128(b_sum_efgh, b_efgh);
+    }
+    store(u[0].data(), a_sum_abcd);
+    store(u[0].data() + 4, a_sum_efgh);
+    store(u[1].data(), b_sum_abcd);
+    store(u[1].data() + 4, b_sum_efgh);
 }
 
 }  // namespace quillfen::sha256_shani

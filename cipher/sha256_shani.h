@@ -31,6 +31,10 @@ void compress(State& state, const std::uint8_t* blocks, std::size_t block_count)
 void pbkdf2_chain(const State& inner, const State& outer, State& u,
                   unsigned further_iterations) noexcept;
 
+// pbkdf2_chain for two independent keys at once, interleaved.
+void pbkdf2_chain_pair(const State inner[2], const State outer[2], State u[2],
+                       unsigned further_iterations) noexcept;
+
 #endif
 
 }  // namespace quillfen::sha256_shani

@@ -1,0 +1,81 @@
+#pragma once
+// The keys of several files at once. Each key is the format's PBKDF2-HMAC-
+// SHA256 of its own password and salt, exactly as generate_key gives it; the
+// processor's SHA and vector units run several keys' chains side by side,
+// which costs little more time than one.
+//
+// The ways, by what the processor has:
+//   sha_extensions_pair  two chains interleaved on the SHA extensions
+//   avx512_lanes         16 keys in AVX-512 registers, from 14 pending keys
+//   avx2_lanes           8 keys in AVX2 registers, for processors without SHA extensions
+//   sha_extensions       one chain on the SHA extensions
+//   openssl              OpenSSL's SHA-256, one key at a time; everywhere
+// Before its first use, each way must give a known answer in all its lanes;
+// a way that does not is never used again and OpenSSL derives instead.
+
+#include "cipher/secure_buffer.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace quillfen {
+
+struct KeyRequest {
+    std::string_view password;
+    std::span<const std::uint8_t> salt;
+};
+
+enum class KeyWay { openssl, sha_extensions, sha_extensions_pair, avx2_lanes, avx512_lanes };
+inline constexpr std::array all_key_ways = {KeyWay::openssl, KeyWay::sha_extensions,
+                                            KeyWay::sha_extensions_pair, KeyWay::avx2_lanes,
+                                            KeyWay::avx512_lanes};
+
+std::string_view key_way_name(KeyWay way) noexcept;
+// How many keys one run of the way derives at once.
+std::size_t key_way_width(KeyWay way) noexcept;
+// True when this build has the way and this processor can run it.
+bool key_way_usable(KeyWay way) noexcept;
+// The way derive_keys takes next with this many keys still pending (≥ 1).
+KeyWay key_way_for(std::size_t pending) noexcept;
+
+// The 32-byte keys of the requests at the format's 100,000 iterations, in
+// the requests' order. Throws CipherError when an input is too long or
+// OpenSSL fails.
+std::vector<SecureBuffer> derive_keys(std::span<const KeyRequest> requests);
+
+// 32-byte keys by one forced way (which must be usable) at any iteration
+// count ≥ 1, in runs of the way's width; no known-answer check. For tests
+// and the bench.
+std::vector<SecureBuffer> derive_keys_by(KeyWay way, std::span<const KeyRequest> requests,
+                                         unsigned iterations);
+
+// One run of a way: derives keys[i] for requests[i], at most the way's width.
+using KeyWayRun = void (*)(KeyWay way, std::span<const KeyRequest> requests, unsigned iterations,
+                           std::span<SecureBuffer> keys);
+void run_key_way(KeyWay way, std::span<const KeyRequest> requests, unsigned iterations,
+                 std::span<SecureBuffer> keys);
+
+// Which ways gave the known answer, each asked on its first use. derive_keys
+// keeps one for the whole program; a test passes its own, with a run that
+// goes wrong, to see the fallback.
+class KeyWayChecks {
+public:
+    explicit KeyWayChecks(KeyWayRun run = &run_key_way) : run_(run) {}
+    KeyWayRun run() const noexcept { return run_; }
+    // Runs the check the first time a way is asked about.
+    bool passed(KeyWay way);
+
+private:
+    KeyWayRun run_;
+    std::array<std::optional<bool>, all_key_ways.size()> passed_{};
+};
+
+// derive_keys with the iteration count and the checks passed in.
+std::vector<SecureBuffer> derive_keys_checked(std::span<const KeyRequest> requests,
+                                              unsigned iterations, KeyWayChecks& checks);
+
+}  // namespace quillfen

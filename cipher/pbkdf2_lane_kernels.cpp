@@ -1,0 +1,141 @@
+// Lanes handed to the chain code of each way: two SHA-extensions chains side
+// by side, or the words of 8 or 16 lanes transposed into vector registers.
+// Whatever held key material on the way is wiped here.
+
+#include "cipher/pbkdf2_lanes.h"
+
+#include "cipher/cpu_features.h"
+#include "cipher/secure_buffer.h"
+#include "cipher/sha256_lanes_kernels.h"
+#include "cipher/sha256_shani.h"
+
+#include <array>
+#include <cstdlib>
+
+namespace quillfen::pbkdf2_lanes {
+namespace {
+
+// Idle lanes repeat the first lane's work, so their registers hold nothing
+// uninitialised; their results are dropped.
+const Lane& lane_or_first(std::span<Lane> lanes, std::size_t index)
+{
+    return index < lanes.size() ? lanes[index] : lanes[0];
+}
+
+#ifdef QUILLFEN_WIDE_LANES
+// The vector code has more live registers than the processor, so the keyed
+// states and U values spill into its stack frame (about 9 KiB for AVX-512),
+// which no C++ object owns. After each run, a frame laid over the same
+// stretch of stack is wiped.
+constexpr std::size_t kernel_stack_bytes = 32 * 1024;
+
+__attribute__((noinline)) void wipe_kernel_stack() noexcept
+{
+    std::uint8_t area[kernel_stack_bytes];
+    wipe_memory(area, sizeof area);
+}
+
+// Lanes in, words transposed (see sha256_lanes_kernels.h), chains run, keys out.
+template <std::size_t width>
+void run_transposed(std::span<Lane> lanes, unsigned further,
+                    void (*chains)(std::uint32_t*, unsigned) noexcept)
+{
+    if (lanes.empty() || lanes.size() > width) {
+        std::abort();
+    }
+    alignas(64) std::array<std::uint32_t, 3 * 8 * width> words;
+    for (std::size_t lane = 0; lane < width; ++lane) {
+        const Lane& from = lane_or_first(lanes, lane);
+        for (std::size_t i = 0; i < 8; ++i) {
+            words[i * width + lane] = from.inner[i];
+            words[(8 + i) * width + lane] = from.outer[i];
+            words[(16 + i) * width + lane] = from.u[i];
+        }
+    }
+    chains(words.data(), further);
+    wipe_kernel_stack();
+    for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
+        for (std::size_t i = 0; i < 8; ++i) {
+            lanes[lane].u[i] = words[(16 + i) * width + lane];
+        }
+    }
+    wipe_memory(words.data(), sizeof words);
+}
+#endif
+
+}  // namespace
+
+bool sha_extensions_pair_usable() noexcept
+{
+#ifdef QUILLFEN_SHA256_SHANI
+    return cpu_has_sha_extensions();
+#else
+    return false;
+#endif
+}
+
+bool avx2_usable() noexcept
+{
+#ifdef QUILLFEN_WIDE_LANES
+    return cpu_features().avx2;
+#else
+    return false;
+#endif
+}
+
+bool avx512_usable() noexcept
+{
+#ifdef QUILLFEN_WIDE_LANES
+    return cpu_features().avx512;
+#else
+    return false;
+#endif
+}
+
+void run_sha_extensions_pair(std::span<Lane> lanes, unsigned further)
+{
+#ifdef QUILLFEN_SHA256_SHANI
+    if (lanes.empty() || lanes.size() > sha_pair_width) {
+        std::abort();
+    }
+    const Lane& second = lane_or_first(lanes, 1);
+    sha256_shani::State inner[2] = {lanes[0].inner, second.inner};
+    sha256_shani::State outer[2] = {lanes[0].outer, second.outer};
+    sha256_shani::State u[2] = {lanes[0].u, second.u};
+    sha256_shani::pbkdf2_chain_pair(inner, outer, u, further);
+    for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
+        lanes[lane].u = u[lane];
+    }
+    wipe_memory(inner, sizeof inner);
+    wipe_memory(outer, sizeof outer);
+    wipe_memory(u, sizeof u);
+#else
+    (void)lanes;
+    (void)further;
+    std::abort();
+#endif
+}
+
+void run_avx2(std::span<Lane> lanes, unsigned further)
+{
+#ifdef QUILLFEN_WIDE_LANES
+    run_transposed<avx2_width>(lanes, further, &sha256_lanes::pbkdf2_chains_avx2);
+#else
+    (void)lanes;
+    (void)further;
+    std::abort();
+#endif
+}
+
+void run_avx512(std::span<Lane> lanes, unsigned further)
+{
+#ifdef QUILLFEN_WIDE_LANES
+    run_transposed<avx512_width>(lanes, further, &sha256_lanes::pbkdf2_chains_avx512);
+#else
+    (void)lanes;
+    (void)further;
+    std::abort();
+#endif
+}
+
+}  // namespace quillfen::pbkdf2_lanes

@@ -1,0 +1,155 @@
+// The start of each lane, on a plain SHA-256 in portable code: it runs a few
+// times per key, so speed does not matter here and every processor, with or
+// without the SHA extensions, gets the same starting words.
+
+#include "cipher/pbkdf2_lanes.h"
+
+#include "cipher/secure_buffer.h"
+#include "cipher/sha256_constants.h"
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+
+namespace quillfen::pbkdf2_lanes {
+namespace {
+
+constexpr std::size_t block_bytes = 64;
+
+using sha256::initial_state;
+using sha256::round_constants;
+
+constexpr std::uint32_t ror(std::uint32_t x, int n)
+{
+    return (x >> n) | (x << (32 - n));
+}
+
+void compress(Words& state, const std::uint8_t* block)
+{
+    std::uint32_t w[64];
+    for (int i = 0; i < 16; ++i) {
+        w[i] = std::uint32_t{block[4 * i]} << 24 | std::uint32_t{block[4 * i + 1]} << 16 |
+               std::uint32_t{block[4 * i + 2]} << 8 | block[4 * i + 3];
+    }
+    for (int i = 16; i < 64; ++i) {
+        const std::uint32_t s0 = ror(w[i - 15], 7) ^ ror(w[i - 15], 18) ^ (w[i - 15] >> 3);
+        const std::uint32_t s1 = ror(w[i - 2], 17) ^ ror(w[i - 2], 19) ^ (w[i - 2] >> 10);
+        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+    }
+    Words s = state;
+    for (int i = 0; i < 64; ++i) {
+        const std::uint32_t t1 = s[7] + (ror(s[4], 6) ^ ror(s[4], 11) ^ ror(s[4], 25)) +
+                                 ((s[4] & s[5]) ^ (~s[4] & s[6])) + round_constants[i] + w[i];
+        const std::uint32_t t2 = (ror(s[0], 2) ^ ror(s[0], 13) ^ ror(s[0], 22)) +
+                                 ((s[0] & s[1]) ^ (s[0] & s[2]) ^ (s[1] & s[2]));
+        std::copy_backward(s.begin(), s.end() - 1, s.end());
+        s[4] += t1;
+        s[0] = t1 + t2;
+    }
+    for (int i = 0; i < 8; ++i) {
+        state[i] += s[i];
+    }
+    wipe_memory(w, sizeof w);
+    wipe_memory(s.data(), sizeof s);
+}
+
+void to_bytes(const Words& words, std::uint8_t* bytes)
+{
+    for (const std::uint32_t word : words) {
+        *bytes++ = static_cast<std::uint8_t>(word >> 24);
+        *bytes++ = static_cast<std::uint8_t>(word >> 16);
+        *bytes++ = static_cast<std::uint8_t>(word >> 8);
+        *bytes++ = static_cast<std::uint8_t>(word);
+    }
+}
+
+// SHA-256 of `pieces` in order, continuing from `state`, which has already
+// absorbed `bytes_before` bytes (HMAC's keyed states: one block).
+void hash(Words& state, std::uint64_t bytes_before,
+          std::initializer_list<std::span<const std::uint8_t>> pieces)
+{
+    std::array<std::uint8_t, block_bytes> block{};
+    std::size_t filled = 0;
+    std::uint64_t total = bytes_before;
+    for (auto piece : pieces) {
+        total += piece.size();
+        while (!piece.empty()) {
+            const std::size_t taken = std::min(piece.size(), block_bytes - filled);
+            std::memcpy(block.data() + filled, piece.data(), taken);
+            filled += taken;
+            piece = piece.subspan(taken);
+            if (filled == block_bytes) {
+                compress(state, block.data());
+                filled = 0;
+            }
+        }
+    }
+    block[filled++] = 0x80;
+    if (filled > block_bytes - 8) {
+        std::fill(block.begin() + static_cast<std::ptrdiff_t>(filled), block.end(), 0);
+        compress(state, block.data());
+        filled = 0;
+    }
+    std::fill(block.begin() + static_cast<std::ptrdiff_t>(filled), block.end() - 8, 0);
+    for (std::size_t i = 0; i < 8; ++i) {
+        block[block_bytes - 1 - i] = static_cast<std::uint8_t>((total * 8) >> (8 * i));
+    }
+    compress(state, block.data());
+    wipe_memory(block.data(), block.size());
+}
+
+}  // namespace
+
+Lane::~Lane()
+{
+    wipe_memory(inner.data(), sizeof inner);
+    wipe_memory(outer.data(), sizeof outer);
+    wipe_memory(u.data(), sizeof u);
+}
+
+void start_lane(std::string_view password, std::span<const std::uint8_t> salt, Lane& lane)
+{
+    std::array<std::uint8_t, block_bytes> key_block{};
+    const auto password_bytes =
+        std::span(reinterpret_cast<const std::uint8_t*>(password.data()), password.size());
+    if (password_bytes.size() > block_bytes) {
+        // HMAC keys longer than a block are replaced by their hash.
+        Words hashed = initial_state;
+        hash(hashed, 0, {password_bytes});
+        to_bytes(hashed, key_block.data());
+        wipe_memory(hashed.data(), sizeof hashed);
+    } else if (!password_bytes.empty()) {
+        std::memcpy(key_block.data(), password_bytes.data(), password_bytes.size());
+    }
+    std::array<std::uint8_t, block_bytes> pad;
+    for (std::size_t i = 0; i < block_bytes; ++i) {
+        pad[i] = key_block[i] ^ 0x36;
+    }
+    lane.inner = initial_state;
+    compress(lane.inner, pad.data());
+    for (std::size_t i = 0; i < block_bytes; ++i) {
+        pad[i] = key_block[i] ^ 0x5c;
+    }
+    lane.outer = initial_state;
+    compress(lane.outer, pad.data());
+    wipe_memory(pad.data(), pad.size());
+    wipe_memory(key_block.data(), key_block.size());
+
+    // U1 = HMAC(password, salt || the first block's index, 1, as 4 big-endian bytes).
+    constexpr std::array<std::uint8_t, 4> first_index = {0, 0, 0, 1};
+    Words inner_digest = lane.inner;
+    hash(inner_digest, block_bytes, {salt, first_index});
+    std::array<std::uint8_t, 32> inner_bytes;
+    to_bytes(inner_digest, inner_bytes.data());
+    lane.u = lane.outer;
+    hash(lane.u, block_bytes, {inner_bytes});
+    wipe_memory(inner_digest.data(), sizeof inner_digest);
+    wipe_memory(inner_bytes.data(), inner_bytes.size());
+}
+
+void lane_key(const Lane& lane, std::span<std::uint8_t, 32> key)
+{
+    to_bytes(lane.u, key.data());
+}
+
+}  // namespace quillfen::pbkdf2_lanes

@@ -1,0 +1,23 @@
+#pragma once
+// Entry points of the files compiled for wide registers. Defined only where
+// QUILLFEN_WIDE_LANES is (x86 builds with GCC or Clang), and to be called
+// only where cpu_features() says the registers are there.
+//
+// `words` holds three groups of eight registers' worth of lanes: HMAC's
+// inner states, its outer states, and U1 of each key, word i of every lane
+// together (words[(group * 8 + i) * lanes + lane]). On return the third group
+// holds U1 ^ U2 ^ ... ^ U(1 + further) of each lane.
+
+#include <cstdint>
+
+namespace quillfen::sha256_lanes {
+
+inline constexpr unsigned avx2_lanes = 8;
+inline constexpr unsigned avx512_lanes = 16;
+
+#ifdef QUILLFEN_WIDE_LANES
+void pbkdf2_chains_avx2(std::uint32_t* words, unsigned further) noexcept;
+void pbkdf2_chains_avx512(std::uint32_t* words, unsigned further) noexcept;
+#endif
+
+}  // namespace quillfen::sha256_lanes

@@ -1,0 +1,243 @@
+// Several keys at once, every way forced on in turn, held to OpenSSL's own
+// PKCS5_PBKDF2_HMAC over a table of random passwords and salts, in batches of
+// every size the way takes; and the known-answer check that keeps a wrong
+// way from ever giving a key.
+
+#include "cipher/key_batch.h"
+#include "cipher/openssl_error.h"
+
+#include <openssl/evp.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace quillfen {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Case {
+    std::string password;
+    Bytes salt;
+};
+
+Bytes openssl_pbkdf2(const Case& c, unsigned iterations)
+{
+    Bytes key(32);
+    EXPECT_EQ(
+        PKCS5_PBKDF2_HMAC(c.password.data(), static_cast<int>(c.password.size()), c.salt.data(),
+                          static_cast<int>(c.salt.size()), static_cast<int>(iterations),
+                          EVP_sha256(), static_cast<int>(key.size()), key.data()),
+        1);
+    return key;
+}
+
+Bytes bytes_of(const SecureBuffer& key)
+{
+    return {key.data(), key.data() + key.size()};
+}
+
+// Passwords of 0 to 200 bytes (past HMAC's 64-byte block, where the key is
+// hashed first) of any byte values, salts of 0 to 80 bytes, most of them the
+// format's 16.
+std::vector<Case> make_table(std::size_t count)
+{
+    std::mt19937 random(20240601);
+    std::vector<Case> table(count);
+    for (Case& c : table) {
+        c.password.resize(random() % 201);
+        for (char& byte : c.password) {
+            byte = static_cast<char>(random());
+        }
+        c.salt.resize(random() % 3 == 0 ? random() % 81 : 16);
+        for (std::uint8_t& byte : c.salt) {
+            byte = static_cast<std::uint8_t>(random());
+        }
+    }
+    return table;
+}
+
+const std::vector<Case>& table()
+{
+    static const std::vector<Case> cases = make_table(1000);
+    return cases;
+}
+
+std::vector<KeyRequest> requests_of(std::span<const Case> cases)
+{
+    std::vector<KeyRequest> requests;
+    for (const Case& c : cases) {
+        requests.push_back({c.password, c.salt});
+    }
+    return requests;
+}
+
+// Seventeen keys at the format's count: as many as one AVX-512 run and one
+// more; the first half share one password, as the files of one folder do.
+constexpr unsigned format_iterations = 100'000;
+struct FullCount {
+    std::vector<Case> cases;
+    std::vector<Bytes> expected;
+};
+const FullCount& full_count()
+{
+    static const FullCount full = [] {
+        FullCount f;
+        f.cases.assign(table().begin(), table().begin() + 17);
+        for (std::size_t i = 1; i < 9; ++i) {
+            f.cases[i].password = f.cases[0].password;
+        }
+        for (const Case& c : f.cases) {
+            f.expected.push_back(openssl_pbkdf2(c, format_iterations));
+        }
+        return f;
+    }();
+    return full;
+}
+
+}  // namespace
+
+void PrintTo(KeyWay way, std::ostream* out)
+{
+    *out << key_way_name(way);
+}
+
+namespace {
+
+class EachKeyWay : public ::testing::TestWithParam<KeyWay> {
+protected:
+    void SetUp() override
+    {
+        if (!key_way_usable(GetParam())) {
+            GTEST_SKIP() << "this processor or build cannot run " << key_way_name(GetParam());
+        }
+    }
+};
+
+TEST_P(EachKeyWay, AgreesWithOpenSslOnTheTableInBatchesOfEverySize)
+{
+    const KeyWay way = GetParam();
+    const std::size_t width = key_way_width(way);
+    const unsigned reduced_counts[] = {1, 2, 3, 5, 17, 64, 257};
+    std::size_t offset = 0;
+    for (std::size_t call = 0; offset < table().size(); ++call) {
+        const std::size_t size = std::min(1 + call % width, table().size() - offset);
+        const unsigned iterations = reduced_counts[call % std::size(reduced_counts)];
+        const auto cases = std::span(table()).subspan(offset, size);
+        const std::vector<SecureBuffer> keys = derive_keys_by(way, requests_of(cases), iterations);
+        ASSERT_EQ(keys.size(), size);
+        for (std::size_t i = 0; i < size; ++i) {
+            ASSERT_EQ(bytes_of(keys[i]), openssl_pbkdf2(cases[i], iterations))
+                << "case " << offset + i << " (lane " << i << " of " << size << "), password of "
+                << cases[i].password.size() << " bytes, salt of " << cases[i].salt.size()
+                << " bytes, " << iterations << " iterations";
+        }
+        offset += size;
+    }
+}
+
+TEST_P(EachKeyWay, AgreesWithOpenSslAtTheFormatsIterationCount)
+{
+    const FullCount& full = full_count();
+    const std::vector<SecureBuffer> keys =
+        derive_keys_by(GetParam(), requests_of(full.cases), format_iterations);
+    ASSERT_EQ(keys.size(), full.cases.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(bytes_of(keys[i]), full.expected[i]) << "case " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyBatch, EachKeyWay, ::testing::ValuesIn(all_key_ways),
+                         [](const ::testing::TestParamInfo<KeyWay>& info) {
+                             return std::string(key_way_name(info.param));
+                         });
+
+TEST(KeyBatch, DerivesAtTheFormatsCountWithTheWaysItPicks)
+{
+    const FullCount& full = full_count();
+    const std::vector<SecureBuffer> keys = derive_keys(requests_of(full.cases));
+    ASSERT_EQ(keys.size(), full.cases.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(bytes_of(keys[i]), full.expected[i]) << "case " << i;
+    }
+    EXPECT_TRUE(derive_keys({}).empty());
+}
+
+// Sixteen AVX-512 lanes are worth running from 14 pending keys; below that,
+// where the processor has SHA extensions, no way runs idle lanes.
+TEST(KeyBatch, PicksUsableWaysAndIdlesNoLanesBelowFourteenKeysWithShaExtensions)
+{
+    for (std::size_t pending = 1; pending <= 40; ++pending) {
+        const KeyWay way = key_way_for(pending);
+        EXPECT_TRUE(key_way_usable(way)) << pending << " pending";
+        if (pending < 14) {
+            EXPECT_NE(way, KeyWay::avx512_lanes) << pending << " pending";
+            if (key_way_usable(KeyWay::sha_extensions)) {
+                EXPECT_LE(key_way_width(way), pending) << key_way_name(way);
+            }
+        }
+    }
+    if (key_way_usable(KeyWay::avx512_lanes)) {
+        EXPECT_EQ(key_way_for(16), KeyWay::avx512_lanes);
+    }
+}
+
+// A run that gives every way but OpenSSL's one wrong byte.
+void run_going_wrong(KeyWay way, std::span<const KeyRequest> requests, unsigned iterations,
+                     std::span<SecureBuffer> keys)
+{
+    run_key_way(way, requests, iterations, keys);
+    if (way != KeyWay::openssl) {
+        for (SecureBuffer& key : keys.first(requests.size())) {
+            key.data()[7] ^= 0x01;
+        }
+    }
+}
+
+TEST(KeyBatch, AWayThatFailsItsKnownAnswerIsNeverUsedAndOpenSslDerivesInstead)
+{
+    const auto cases = std::span(table()).first(23);
+    const unsigned iterations = 9;
+    KeyWayChecks checks(&run_going_wrong);
+    const std::vector<SecureBuffer> keys =
+        derive_keys_checked(requests_of(cases), iterations, checks);
+    ASSERT_EQ(keys.size(), cases.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(bytes_of(keys[i]), openssl_pbkdf2(cases[i], iterations)) << "case " << i;
+    }
+    for (const KeyWay way : all_key_ways) {
+        if (way != KeyWay::openssl && key_way_usable(way)) {
+            EXPECT_FALSE(checks.passed(way)) << key_way_name(way);
+        }
+    }
+    EXPECT_TRUE(checks.passed(KeyWay::openssl));
+}
+
+TEST(KeyBatch, EveryUsableWayPassesItsKnownAnswer)
+{
+    KeyWayChecks checks;
+    for (const KeyWay way : all_key_ways) {
+        if (key_way_usable(way)) {
+            EXPECT_TRUE(checks.passed(way)) << key_way_name(way);
+        }
+    }
+}
+
+TEST(KeyBatch, RefusesZeroIterationsAndWaysThisProcessorCannotRun)
+{
+    const Case c = table()[0];
+    const std::vector<KeyRequest> requests = {{c.password, c.salt}};
+    KeyWayChecks checks;
+    EXPECT_THROW(derive_keys_checked(requests, 0, checks), CipherError);
+    for (const KeyWay way : all_key_ways) {
+        if (!key_way_usable(way)) {
+            EXPECT_THROW(derive_keys_by(way, requests, 1), CipherError) << key_way_name(way);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quillfen
