@@ -1,4 +1,5 @@
 // Peak resident memory while a large file is encrypted and then decrypted,
+// and while a folder of large files is encrypted in batches,
 // measured in a child process so that nothing the bench itself holds counts.
 // The kernel's high-water mark (VmHWM) is reset before each operation by
 // writing 5 to /proc/self/clear_refs; each growth is that mark less the
@@ -8,6 +9,7 @@
 #include "bench/benchmarks.h"
 
 #include "cipher/file_cipher.h"
+#include "folders/folder_operation.h"
 #include "support/scripted_dialogs.h"
 
 #include <sys/wait.h>
@@ -47,11 +49,15 @@ bool reset_peak()
 struct Growth {
     double encrypt_mib = -1;
     double decrypt_mib = -1;
+    double folder_mib = -1;
 };
+
+// Files enough for a batch as wide as any, each too large for one chunk.
+constexpr std::size_t folder_files = 16;
 
 // In the child: both operations, each from a reset mark; exits with 0 only
 // when both wrote their file and the marks could be reset.
-[[noreturn]] void measure_in_child(const fs::path& folder, int report)
+[[noreturn]] void measure_in_child(const fs::path& folder, std::uint64_t file_bytes, int report)
 {
     Growth growth;
     bool ok = true;
@@ -70,6 +76,23 @@ struct Growth {
     fs::remove(folder / "memory.bin");
     run(&decrypt_file, folder / "encrypted" / "memory.bin.enc", folder / "decrypted",
         growth.decrypt_mib);
+    fs::remove_all(folder / "encrypted");
+    fs::remove_all(folder / "decrypted");
+
+    // A folder in batches: every file of a batch open and streamed at once.
+    const fs::path many = folder / "many";
+    const fs::path many_out = folder / "many_out";
+    fs::create_directory(many);
+    fs::create_directory(many_out);
+    for (std::size_t i = 0; i < folder_files; ++i) {
+        write_fixture_file(many / ("file_" + std::to_string(i)),
+                           std::max<std::uint64_t>(file_bytes / (2 * folder_files), 4 << 20),
+                           static_cast<unsigned>(i));
+    }
+    testing::ScriptedDialogs dialogs({many, many_out});
+    ok = ok && reset_peak();
+    ok = ok && run_folder_operation(folder_encryption, password, dialogs).written == folder_files;
+    growth.folder_mib = static_cast<double>(status_kib("VmHWM") - before) / 1024.0;
     ok = ok && ::write(report, &growth, sizeof growth) == static_cast<ssize_t>(sizeof growth);
     ::_exit(ok ? 0 : 1);
 }
@@ -89,7 +112,7 @@ void time_peak_memory(benchmark::State& state, Results& results, const BenchSett
         const pid_t child = ::fork();
         if (child == 0) {
             ::close(pipe_ends[0]);
-            measure_in_child(folder.path(), pipe_ends[1]);
+            measure_in_child(folder.path(), settings.memory_file_bytes, pipe_ends[1]);
         }
         ::close(pipe_ends[1]);
         Growth growth;
@@ -107,6 +130,8 @@ void time_peak_memory(benchmark::State& state, Results& results, const BenchSett
         }
         results.add(measure::encrypt_growth, growth.encrypt_mib);
         results.add(measure::decrypt_growth, growth.decrypt_mib);
+        results.add(measure::folder_batch_growth, growth.folder_mib);
+        results.add(measure::folder_batch_extra, growth.folder_mib - growth.encrypt_mib);
         state.counters["encrypt_growth_MiB"] = growth.encrypt_mib;
         state.counters["decrypt_growth_MiB"] = growth.decrypt_mib;
     }
