@@ -257,6 +257,9 @@ void FileBatch::publish(std::span<const std::unique_ptr<BatchFile>> files)
         switch (file->stage) {
         case Stage::durable:
             try {
+                // Once more on the open handle: the batch's other files and
+                // the syncs came between the end of the reading and now.
+                file->source->check_unchanged();
                 file->output->publish();
                 file->drop(Stage::durable);
                 report_(file->source_path, FileOutcome::written);
