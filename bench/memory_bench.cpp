@@ -90,9 +90,12 @@ constexpr std::size_t folder_files = 16;
                            static_cast<unsigned>(i));
     }
     testing::ScriptedDialogs dialogs({many, many_out});
+    // From what the child holds now: what it freed since it started may
+    // have left its resident size below where it began.
+    const long before_folder = status_kib("VmRSS");
     ok = ok && reset_peak();
     ok = ok && run_folder_operation(folder_encryption, password, dialogs).written == folder_files;
-    growth.folder_mib = static_cast<double>(status_kib("VmHWM") - before) / 1024.0;
+    growth.folder_mib = static_cast<double>(status_kib("VmHWM") - before_folder) / 1024.0;
     ok = ok && ::write(report, &growth, sizeof growth) == static_cast<ssize_t>(sizeof growth);
     ::_exit(ok ? 0 : 1);
 }
@@ -134,6 +137,7 @@ void time_peak_memory(benchmark::State& state, Results& results, const BenchSett
         results.add(measure::folder_batch_extra, growth.folder_mib - growth.encrypt_mib);
         state.counters["encrypt_growth_MiB"] = growth.encrypt_mib;
         state.counters["decrypt_growth_MiB"] = growth.decrypt_mib;
+        state.counters["folder_growth_MiB"] = growth.folder_mib;
     }
 }
 
