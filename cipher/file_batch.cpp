@@ -195,32 +195,25 @@ void FileBatch::finish(std::vector<std::unique_ptr<BatchFile>>& files)
 
 void FileBatch::derive_keys(std::span<const std::unique_ptr<BatchFile>> files)
 {
-    // In the runs derive_keys takes them, so that the window breathes between
-    // runs (sixteen keys one after another take a third of a second).
-    for (std::size_t done = 0; done < files.size();) {
-        const std::size_t count =
-            std::min(key_way_width(key_way_for(files.size() - done)), files.size() - done);
-        const auto run = files.subspan(done, count);
-        std::vector<KeyRequest> requests;
-        for (const auto& file : run) {
-            requests.push_back({password_, file->salt});
+    std::vector<KeyRequest> requests;
+    for (const auto& file : files) {
+        requests.push_back({password_, file->salt});
+    }
+    try {
+        // The window breathes between runs of keys: sixteen keys one after
+        // another (OpenSSL's way) take a third of a second.
+        std::vector<SecureBuffer> keys =
+            seams_.derive_keys
+                ? seams_.derive_keys(requests)
+                : quillfen::derive_keys(requests, [this] { dialogs_.breathe_if_due(); });
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            files[i]->key = std::move(keys.at(i));
+            files[i]->stage = Stage::keyed;
         }
-        try {
-            std::vector<SecureBuffer> keys =
-                seams_.derive_keys ? seams_.derive_keys(requests) : quillfen::derive_keys(requests);
-            for (std::size_t i = 0; i < count; ++i) {
-                run[i]->key = std::move(keys.at(i));
-                run[i]->stage = Stage::keyed;
-            }
-        } catch (...) {
-            for (const auto& file : run) {
-                file->failure = describe_failure(direction_, file->source_path, file->output_path);
-                file->drop(Stage::failed);
-            }
-        }
-        done += count;
-        if (done < files.size()) {
-            dialogs_.breathe_if_due();
+    } catch (...) {
+        for (const auto& file : files) {
+            file->failure = describe_failure(direction_, file->source_path, file->output_path);
+            file->drop(Stage::failed);
         }
     }
 }
