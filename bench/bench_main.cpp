@@ -86,6 +86,8 @@ int main(int argc, char** argv)
         register_cbc_interleave_benchmarks(settings, results);
         register_memory_benchmark(settings, results);
         register_folder_benchmarks(settings, results);
+        register_batch_benchmarks(settings, results);
+        register_durability_benchmarks(settings, results);
         FailureNoticingReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         // Drops the benchmarks and with them the fixture files they made.

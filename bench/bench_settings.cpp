@@ -66,6 +66,10 @@ BenchSettings take_settings(int& argc, char** argv)
             settings.small_file_count = number("--small_files", value);
         } else if (value_of(argument, "small_file_kib", value)) {
             settings.small_file_bytes = number("--small_file_kib", value) << 10;
+        } else if (value_of(argument, "photo_files", value)) {
+            settings.photo_file_count = number("--photo_files", value);
+        } else if (value_of(argument, "photo_file_kib", value)) {
+            settings.photo_file_bytes = number("--photo_file_kib", value) << 10;
         } else {
             argv[kept++] = argv[i];
         }
@@ -87,7 +91,8 @@ std::string describe(const BenchSettings& settings)
          << (is_on_tmpfs(settings.disk_folder) ? " (a tmpfs, not a disk)" : "") << "; large file "
          << (settings.large_file_bytes >> 20) << " MiB; memory file "
          << (settings.memory_file_bytes >> 20) << " MiB; " << settings.small_file_count
-         << " small files of " << settings.small_file_bytes << " bytes";
+         << " small files of " << settings.small_file_bytes << " bytes; "
+         << settings.photo_file_count << " photos of " << settings.photo_file_bytes << " bytes";
     return text.str();
 }
 

@@ -17,6 +17,8 @@ struct BenchSettings {
     std::uint64_t memory_file_bytes = std::uint64_t{2} << 30;
     std::size_t small_file_count = 1000;
     std::size_t small_file_bytes = 4096;
+    std::size_t photo_file_count = 200;
+    std::size_t photo_file_bytes = std::size_t{3} << 20;
 };
 
 // Reads the bench's own flags and removes them from argv, since Google
@@ -27,6 +29,8 @@ struct BenchSettings {
 //   --memory_file_mib=N    the file whose peak memory is measured (default 2048)
 //   --small_files=N        files in the small-file folder (default 1000)
 //   --small_file_kib=N     the size of each (default 4)
+//   --photo_files=N        files in the folder of photos (default 200)
+//   --photo_file_kib=N     the size of each (default 3072)
 // Throws std::invalid_argument for a malformed value.
 BenchSettings take_settings(int& argc, char** argv);
 

@@ -14,6 +14,8 @@ void register_large_file_benchmarks(const BenchSettings& settings, Results& resu
 void register_cbc_interleave_benchmarks(const BenchSettings& settings, Results& results);
 void register_memory_benchmark(const BenchSettings& settings, Results& results);
 void register_folder_benchmarks(const BenchSettings& settings, Results& results);
+void register_batch_benchmarks(const BenchSettings& settings, Results& results);
+void register_durability_benchmarks(const BenchSettings& settings, Results& results);
 
 // The password every benchmark encrypts with; also given to the openssl tool
 // through this environment variable, never on its command line.

@@ -7,6 +7,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/benchmarks.h"
+#include "bench/fixture_folder.h"
 
 #include "cipher/file_format.h"
 #include "cipher/key_derivation.h"
@@ -26,52 +27,6 @@ namespace quillfen::bench {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* plain_name = "plain";
-constexpr const char* encrypted_name = "encrypted";
-
-// The small files and their encrypted copies, made on first use.
-class SmallFiles {
-public:
-    SmallFiles(fs::path base, const BenchSettings& settings)
-        : base_(std::move(base)),
-          count_(settings.small_file_count),
-          size_(settings.small_file_bytes)
-    {
-    }
-
-    const fs::path& folder()
-    {
-        if (!folder_) {
-            folder_.emplace(base_, "quillfen-bench-small");
-            const fs::path plain = folder_->path() / plain_name;
-            const fs::path encrypted = folder_->path() / encrypted_name;
-            fs::create_directory(plain);
-            for (std::size_t i = 0; i < count_; ++i) {
-                char name[32];
-                std::snprintf(name, sizeof name, "photo_%05zu.jpg", i);
-                write_fixture_file(plain / name, size_, static_cast<unsigned>(i));
-            }
-            fs::create_directory(encrypted);
-            testing::ScriptedDialogs dialogs({plain, encrypted});
-            const RunCounts counts = run_folder_operation(folder_encryption, password, dialogs);
-            if (!counts.all_done() || counts.written != count_) {
-                throw std::runtime_error("cannot encrypt the small files");
-            }
-            flush_file_systems();
-        }
-        return folder_->path();
-    }
-    fs::path plain() { return folder() / plain_name; }
-    fs::path encrypted() { return folder() / encrypted_name; }
-    std::size_t count() const { return count_; }
-
-private:
-    fs::path base_;
-    std::size_t count_;
-    std::size_t size_;
-    std::optional<ScratchFolder> folder_;
-};
 
 // generate_key as many times as there are files: the cost the folder
 // operation is held to.
@@ -94,7 +49,7 @@ struct FolderMeasures {
 };
 
 void time_folder_operation(benchmark::State& state, Results& results, FolderMeasures measures,
-                           SmallFiles& files, const FolderOperation& operation)
+                           FixtureFolder& files, const FolderOperation& operation)
 {
     const fs::path input = operation.selects_encrypted_names ? files.encrypted() : files.plain();
     for (auto _ : state) {
@@ -117,7 +72,7 @@ void time_folder_operation(benchmark::State& state, Results& results, FolderMeas
     state.counters["files"] = static_cast<double>(files.count());
 }
 
-void time_openssl_tool(benchmark::State& state, Results& results, SmallFiles& files)
+void time_openssl_tool(benchmark::State& state, Results& results, FixtureFolder& files)
 {
     for (auto _ : state) {
         const ScratchFolder output(files.folder(), "openssl");
@@ -156,7 +111,8 @@ void add(std::string_view name, Body body)
 void register_folder_benchmarks(const BenchSettings& settings, Results& results)
 {
     ::setenv(password_variable, password, 1);
-    const auto disk = std::make_shared<SmallFiles>(settings.disk_folder, settings);
+    const auto disk = std::make_shared<FixtureFolder>(
+        settings.disk_folder, "small", settings.small_file_count, settings.small_file_bytes);
     add(measure::disk_folder_encrypt, [&results, disk](benchmark::State& state) {
         time_folder_operation(state, results,
                               {measure::disk_folder_encrypt, measure::disk_folder_encrypt_ratio},
@@ -168,7 +124,8 @@ void register_folder_benchmarks(const BenchSettings& settings, Results& results)
                               *disk, folder_decryption);
     });
     if (!settings.ram_folder.empty()) {
-        const auto ram = std::make_shared<SmallFiles>(settings.ram_folder, settings);
+        const auto ram = std::make_shared<FixtureFolder>(
+            settings.ram_folder, "small", settings.small_file_count, settings.small_file_bytes);
         add(measure::tmpfs_folder_encrypt, [&results, ram](benchmark::State& state) {
             time_folder_operation(
                 state, results,

@@ -1,13 +1,15 @@
 // Peak resident memory while a large file is encrypted and then decrypted,
+// and while a folder of large files is encrypted in batches,
 // measured in a child process so that nothing the bench itself holds counts.
 // The kernel's high-water mark (VmHWM) is reset before each operation by
 // writing 5 to /proc/self/clear_refs; each growth is that mark less the
-// resident size the child had before either operation.
+// resident size the child had before its first operation.
 
 #include "bench/bench_support.h"
 #include "bench/benchmarks.h"
 
 #include "cipher/file_cipher.h"
+#include "folders/folder_operation.h"
 #include "support/scripted_dialogs.h"
 
 #include <sys/wait.h>
@@ -16,6 +18,8 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace quillfen::bench {
@@ -47,13 +51,16 @@ bool reset_peak()
 struct Growth {
     double encrypt_mib = -1;
     double decrypt_mib = -1;
+    double folder_mib = -1;
 };
 
-// In the child: both operations, each from a reset mark; exits with 0 only
-// when both wrote their file and the marks could be reset.
-[[noreturn]] void measure_in_child(const fs::path& folder, int report)
+// Files enough for a batch as wide as any, each too large for one chunk.
+constexpr std::size_t folder_files = 16;
+
+// In a child of its own: both operations on one file, each from a reset
+// mark; true when both wrote their file and the marks could be reset.
+bool measure_one_file(const fs::path& folder, Growth& growth)
 {
-    Growth growth;
     bool ok = true;
     const long before = status_kib("VmRSS");
     const auto run = [&](FileOperation operation, const fs::path& input, const fs::path& output,
@@ -70,45 +77,94 @@ struct Growth {
     fs::remove(folder / "memory.bin");
     run(&decrypt_file, folder / "encrypted" / "memory.bin.enc", folder / "decrypted",
         growth.decrypt_mib);
-    ok = ok && ::write(report, &growth, sizeof growth) == static_cast<ssize_t>(sizeof growth);
-    ::_exit(ok ? 0 : 1);
+    return ok;
+}
+
+// In a fresh child too, since memory that the runs above freed may stay
+// with the process and be reused unseen: a folder in batches, every file of
+// a batch open and streamed at once.
+bool measure_folder(const fs::path& folder, std::uint64_t file_bytes, Growth& growth)
+{
+    const fs::path many = folder / "many";
+    const fs::path many_out = folder / "many_out";
+    fs::create_directory(many);
+    fs::create_directory(many_out);
+    for (std::size_t i = 0; i < folder_files; ++i) {
+        write_fixture_file(many / ("file_" + std::to_string(i)),
+                           std::max<std::uint64_t>(file_bytes / (2 * folder_files), 4 << 20),
+                           static_cast<unsigned>(i));
+    }
+    testing::ScriptedDialogs dialogs({many, many_out});
+    const long before = status_kib("VmRSS");
+    const bool ok =
+        reset_peak() &&
+        run_folder_operation(folder_encryption, password, dialogs).written == folder_files;
+    growth.folder_mib = static_cast<double>(status_kib("VmHWM") - before) / 1024.0;
+    return ok;
+}
+
+// Runs `measure` in a child process and gives what it filled in, or nothing
+// when it failed.
+std::optional<Growth> in_child(const std::function<bool(Growth&)>& measure)
+{
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) {
+        return std::nullopt;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe_ends[0]);
+        Growth growth;
+        const bool ok = measure(growth) && ::write(pipe_ends[1], &growth, sizeof growth) ==
+                                               static_cast<ssize_t>(sizeof growth);
+        ::_exit(ok ? 0 : 1);
+    }
+    ::close(pipe_ends[1]);
+    Growth growth;
+    const bool reported = child > 0 && ::read(pipe_ends[0], &growth, sizeof growth) ==
+                                           static_cast<ssize_t>(sizeof growth);
+    ::close(pipe_ends[0]);
+    int status = 1;
+    if (child > 0) {
+        ::waitpid(child, &status, 0);
+    }
+    if (!reported || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return std::nullopt;
+    }
+    return growth;
 }
 
 void time_peak_memory(benchmark::State& state, Results& results, const BenchSettings& settings)
 {
     const fs::path base = settings.ram_folder.empty() ? settings.disk_folder : settings.ram_folder;
     for (auto _ : state) {
-        const ScratchFolder folder(base, "quillfen-bench-memory");
-        write_fixture_file(folder.path() / "memory.bin", settings.memory_file_bytes, 2);
-        int pipe_ends[2];
-        if (::pipe(pipe_ends) != 0) {
-            state.SkipWithError("pipe failed");
-            return;
-        }
         const Stopwatch watch;
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(pipe_ends[0]);
-            measure_in_child(folder.path(), pipe_ends[1]);
+        std::optional<Growth> files;
+        {
+            const ScratchFolder folder(base, "quillfen-bench-memory");
+            write_fixture_file(folder.path() / "memory.bin", settings.memory_file_bytes, 2);
+            files =
+                in_child([&](Growth& growth) { return measure_one_file(folder.path(), growth); });
         }
-        ::close(pipe_ends[1]);
-        Growth growth;
-        const bool reported = child > 0 && ::read(pipe_ends[0], &growth, sizeof growth) ==
-                                               static_cast<ssize_t>(sizeof growth);
-        ::close(pipe_ends[0]);
-        int status = 1;
-        if (child > 0) {
-            ::waitpid(child, &status, 0);
+        std::optional<Growth> batch;
+        {
+            const ScratchFolder folder(base, "quillfen-bench-memory");
+            batch = in_child([&](Growth& growth) {
+                return measure_folder(folder.path(), settings.memory_file_bytes, growth);
+            });
         }
         state.SetIterationTime(watch.seconds());
-        if (!reported || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!files || !batch) {
             state.SkipWithError("the child could not encrypt, decrypt or measure");
             return;
         }
-        results.add(measure::encrypt_growth, growth.encrypt_mib);
-        results.add(measure::decrypt_growth, growth.decrypt_mib);
-        state.counters["encrypt_growth_MiB"] = growth.encrypt_mib;
-        state.counters["decrypt_growth_MiB"] = growth.decrypt_mib;
+        results.add(measure::encrypt_growth, files->encrypt_mib);
+        results.add(measure::decrypt_growth, files->decrypt_mib);
+        results.add(measure::folder_batch_growth, batch->folder_mib);
+        results.add(measure::folder_batch_extra, batch->folder_mib - files->encrypt_mib);
+        state.counters["encrypt_growth_MiB"] = files->encrypt_mib;
+        state.counters["decrypt_growth_MiB"] = files->decrypt_mib;
+        state.counters["folder_growth_MiB"] = batch->folder_mib;
     }
 }
 

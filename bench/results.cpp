@@ -64,6 +64,18 @@ const Row rows[] = {
     {"tmpfs folder encryption / generate_key per file", Kind::value, tmpfs_folder_encrypt_ratio, {}, ' ', 0},
     {"tmpfs folder decryption / generate_key per file", Kind::value, tmpfs_folder_decrypt_ratio, {}, ' ', 0},
     {"openssl enc per file / disk folder encryption", Kind::time_ratio, openssl_tool, disk_folder_encrypt, ' ', 0},
+    {"small files, batches / one at a time, encrypt", Kind::value, batch_small_encrypt_ratio, {}, '<', 0.6},
+    {"small files, batches / one at a time, decrypt", Kind::value, batch_small_decrypt_ratio, {}, ' ', 0},
+    {"photos, batches / one at a time, encrypt", Kind::value, batch_photos_encrypt_ratio, {}, '<', 0.6},
+    {"photos, batches / one at a time, decrypt", Kind::value, batch_photos_decrypt_ratio, {}, ' ', 0},
+    {"small files, batches, per file / floor, encrypt", Kind::time_ratio, batch_small_encrypt, floor, '<', 0.72},
+    {"small files, one at a time, per file / floor, encrypt", Kind::time_ratio, alone_small_encrypt, floor, ' ', 0},
+    {"small files, batches, per file / floor, decrypt", Kind::time_ratio, batch_small_decrypt, floor, ' ', 0},
+    {"small files, one at a time, per file / floor, decrypt", Kind::time_ratio, alone_small_decrypt, floor, ' ', 0},
+    {"photos, batches, per file / floor, encrypt", Kind::time_ratio, batch_photos_encrypt, floor, ' ', 0},
+    {"photos, one at a time, per file / floor, encrypt", Kind::time_ratio, alone_photos_encrypt, floor, ' ', 0},
+    {"sync_file_range + fdatasync each / fsync each", Kind::time_ratio, durable_batched, durable_fsync_each, ' ', 0},
+    {"peak memory, a batch of 16 over encrypt_file (MiB)", Kind::value, folder_batch_extra, {}, '<', 16},
 };
 // clang-format on
 
@@ -93,6 +105,17 @@ const Figure figures[] = {
     {"tmpfs folder encryption", tmpfs_folder_encrypt, 1, "s"},
     {"tmpfs folder decryption", tmpfs_folder_decrypt, 1, "s"},
     {"openssl enc, one process per file", openssl_tool, 1, "s"},
+    {"small files in batches, encrypt, per file", batch_small_encrypt, 1e3, "ms"},
+    {"small files one at a time, encrypt, per file", alone_small_encrypt, 1e3, "ms"},
+    {"small files in batches, decrypt, per file", batch_small_decrypt, 1e3, "ms"},
+    {"small files one at a time, decrypt, per file", alone_small_decrypt, 1e3, "ms"},
+    {"photos in batches, encrypt, per file", batch_photos_encrypt, 1e3, "ms"},
+    {"photos one at a time, encrypt, per file", alone_photos_encrypt, 1e3, "ms"},
+    {"photos in batches, decrypt, per file", batch_photos_decrypt, 1e3, "ms"},
+    {"photos one at a time, decrypt, per file", alone_photos_decrypt, 1e3, "ms"},
+    {"durable: fsync each, per small file", durable_fsync_each, 1e3, "ms"},
+    {"durable: sync_file_range + fdatasync each, per small file", durable_batched, 1e3, "ms"},
+    {"peak memory growth, a batch of 16 large files", folder_batch_growth, 1, "MiB"},
 };
 
 std::optional<double> row_value(const Results& results, const Row& row)

@@ -59,6 +59,33 @@ inline constexpr std::string_view tmpfs_folder_encrypt_ratio =
 inline constexpr std::string_view tmpfs_folder_decrypt_ratio =
     "folder/tmpfs/decrypt_folder:over_keys";
 inline constexpr std::string_view openssl_tool = "folder/disk/openssl_enc_per_file";
+
+// Folders through batches and the same files one at a time, per file, and
+// each sample's ratio of the two.
+inline constexpr std::string_view batch_small_encrypt = "batch/disk/small_files_encrypt";
+inline constexpr std::string_view batch_small_decrypt = "batch/disk/small_files_decrypt";
+inline constexpr std::string_view batch_photos_encrypt = "batch/disk/photos_encrypt";
+inline constexpr std::string_view batch_photos_decrypt = "batch/disk/photos_decrypt";
+inline constexpr std::string_view alone_small_encrypt = "batch/disk/small_files_encrypt:alone";
+inline constexpr std::string_view alone_small_decrypt = "batch/disk/small_files_decrypt:alone";
+inline constexpr std::string_view alone_photos_encrypt = "batch/disk/photos_encrypt:alone";
+inline constexpr std::string_view alone_photos_decrypt = "batch/disk/photos_decrypt:alone";
+inline constexpr std::string_view batch_small_encrypt_ratio =
+    "batch/disk/small_files_encrypt:over_alone";
+inline constexpr std::string_view batch_small_decrypt_ratio =
+    "batch/disk/small_files_decrypt:over_alone";
+inline constexpr std::string_view batch_photos_encrypt_ratio =
+    "batch/disk/photos_encrypt:over_alone";
+inline constexpr std::string_view batch_photos_decrypt_ratio =
+    "batch/disk/photos_decrypt:over_alone";
+
+// Making small files durable, per file.
+inline constexpr std::string_view durable_fsync_each = "durability/disk/fsync_each";
+inline constexpr std::string_view durable_batched =
+    "durability/disk/sync_file_range_then_fdatasync_each";
+
+inline constexpr std::string_view folder_batch_growth = "memory/folder_batch_peak_growth_mib";
+inline constexpr std::string_view folder_batch_extra = "memory/folder_batch_over_encrypt_file_mib";
 }  // namespace measure
 
 class Results {

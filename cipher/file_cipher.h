@@ -3,7 +3,8 @@
 //
 // Each call reports every outcome but plain success to the user itself, in a
 // box of its own, and always returns normally so a failing file never ends a
-// batch. The outcome is returned for the batch's closing report.
+// run. The outcome is returned for the run's closing report. These are
+// batches of one file (file_batch.h): a folder goes through batches of many.
 //
 // Outputs are never partial and never replace anything: the content goes to a
 // temporary file in the output folder, is synced, and is published under its
@@ -19,6 +20,21 @@
 namespace quillfen {
 
 enum class FileOutcome { written, exists, failed };
+
+// What differs between the two directions, and the texts each one's boxes
+// carry: the one table of each direction, for one file and for a folder.
+struct FileDirection {
+    bool encrypts;
+    // The name, within the output folder, under which the output of
+    // file_path is published; throws CipherError when there is none.
+    std::filesystem::path (*output_name)(const std::filesystem::path& file_path);
+    std::string_view exists_prefix;  // the "File Exists" box: this, then the output's path
+    std::string_view error_prefix;   // the "Error" box: this, then the description
+    std::string_view doing;          // "<doing> <path>: <reason>" when the reason names no file
+};
+
+extern const FileDirection file_encryption;
+extern const FileDirection file_decryption;
 
 // Writes output_folder / (base name of file_path + ".enc").
 FileOutcome encrypt_file(const std::filesystem::path& file_path, std::string_view password,

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 namespace quillfen::format {
 
@@ -27,7 +28,10 @@ constexpr std::uint64_t encrypted_size(std::uint64_t content_size)
     return header_size + block_size * (content_size / block_size + 1);
 }
 
-// True when the name ends in ".enc", compared case-sensitively.
+// The suffix of an encrypted file's name.
+inline constexpr std::string_view encrypted_suffix = ".enc";
+
+// True when the name ends in encrypted_suffix, compared case-sensitively.
 bool has_encrypted_suffix(const std::filesystem::path& name);
 
 }  // namespace quillfen::format

@@ -206,11 +206,15 @@ bool KeyWayChecks::passed(KeyWay way)
 }
 
 std::vector<SecureBuffer> derive_keys_checked(std::span<const KeyRequest> requests,
-                                              unsigned iterations, KeyWayChecks& checks)
+                                              unsigned iterations, KeyWayChecks& checks,
+                                              const std::function<void()>& between_runs)
 {
     check_inputs(requests, iterations);
     std::vector<SecureBuffer> keys(requests.size());
     for (std::size_t done = 0; done < requests.size();) {
+        if (done != 0 && between_runs) {
+            between_runs();
+        }
         KeyWay way = key_way_for(requests.size() - done);
         if (way != KeyWay::openssl && !checks.passed(way)) {
             way = KeyWay::openssl;
@@ -225,9 +229,15 @@ std::vector<SecureBuffer> derive_keys_checked(std::span<const KeyRequest> reques
 
 std::vector<SecureBuffer> derive_keys(std::span<const KeyRequest> requests)
 {
+    return derive_keys(requests, {});
+}
+
+std::vector<SecureBuffer> derive_keys(std::span<const KeyRequest> requests,
+                                      const std::function<void()>& between_runs)
+{
     // One set of checks for the whole program: each way is checked once.
     static KeyWayChecks checks;
-    return derive_keys_checked(requests, format::pbkdf2_iterations, checks);
+    return derive_keys_checked(requests, format::pbkdf2_iterations, checks, between_runs);
 }
 
 std::vector<SecureBuffer> derive_keys_by(KeyWay way, std::span<const KeyRequest> requests,

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -49,6 +50,12 @@ KeyWay key_way_for(std::size_t pending, std::span<const KeyWay> usable) noexcept
 // OpenSSL fails.
 std::vector<SecureBuffer> derive_keys(std::span<const KeyRequest> requests);
 
+// The same, calling `between_runs` between one run of a way and the next, so
+// that a caller can keep a window alive while many keys are derived (16 keys
+// one after another on OpenSSL take about a third of a second).
+std::vector<SecureBuffer> derive_keys(std::span<const KeyRequest> requests,
+                                      const std::function<void()>& between_runs);
+
 // 32-byte keys by one forced way (which must be usable) at any iteration
 // count ≥ 1, in runs of the way's width; no known-answer check. For tests
 // and the bench.
@@ -78,6 +85,7 @@ private:
 
 // derive_keys with the iteration count and the checks passed in.
 std::vector<SecureBuffer> derive_keys_checked(std::span<const KeyRequest> requests,
-                                              unsigned iterations, KeyWayChecks& checks);
+                                              unsigned iterations, KeyWayChecks& checks,
+                                              const std::function<void()>& between_runs = {});
 
 }  // namespace quillfen

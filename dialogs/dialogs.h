@@ -11,6 +11,9 @@
 
 namespace quillfen {
 
+// The title of every error box.
+inline constexpr std::string_view error_title = "Error";
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;

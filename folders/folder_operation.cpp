@@ -16,10 +16,8 @@ const FolderOperation folder_encryption{
     .input_chooser_title = "Select Folder to Encrypt",
     .output_chooser_title = "Select Output Folder for Encrypted Files",
     .selects_encrypted_names = false,
-    .per_file = &encrypt_file,
-    .output_name = &encrypted_output_name,
+    .files = &file_encryption,
     .success_text = "Encryption completed successfully.",
-    .batch_error_prefix = "An error occurred during encryption: ",
     .problems_headline = "Encryption finished, but some files were not encrypted.",
     .unreadable_folders_headline = "Encryption finished, but some folders could not be read.",
     .written_label = "Encrypted",
@@ -29,10 +27,8 @@ const FolderOperation folder_decryption{
     .input_chooser_title = "Select Folder to Decrypt",
     .output_chooser_title = "Select Output Folder for Decrypted Files",
     .selects_encrypted_names = true,
-    .per_file = &decrypt_file,
-    .output_name = &decrypted_output_name,
+    .files = &file_decryption,
     .success_text = "Decryption completed successfully.",
-    .batch_error_prefix = "An error occurred during decryption: ",
     .problems_headline = "Decryption finished, but some files were not decrypted.",
     .unreadable_folders_headline = "Decryption finished, but some folders could not be read.",
     .written_label = "Decrypted",
@@ -40,7 +36,6 @@ const FolderOperation folder_decryption{
 
 namespace {
 
-constexpr std::string_view error_title = "Error";
 constexpr std::string_view password_required = "Password is required!";
 constexpr std::string_view success_title = "Success";
 constexpr std::string_view problems_title = "Completed with problems";
@@ -71,8 +66,7 @@ bool selects(const FolderOperation& operation, const fs::path& name)
 }
 
 void handle_entry(const FolderOperation& operation, const fs::path& entry, EntryKind kind,
-                  std::string_view password, const fs::path& output_folder, Dialogs& dialogs,
-                  RunCounts& counts, PublishedOutputs& published)
+                  FileBatch& batch, RunCounts& counts, const PublishedOutputs& published)
 {
     if (!selects(operation, entry.filename()) || published.is_own_output(entry)) {
         return;
@@ -82,11 +76,17 @@ void handle_entry(const FolderOperation& operation, const fs::path& entry, Entry
         ++counts.not_regular;
         return;
     }
-    switch (operation.per_file(entry, password, output_folder, dialogs)) {
+    batch.add(entry);
+}
+
+void count_outcome(const FolderOperation& operation, const fs::path& file, FileOutcome outcome,
+                   RunCounts& counts, PublishedOutputs& published)
+{
+    switch (outcome) {
     case FileOutcome::written: {
         ++counts.written;
         // Only an output the run would select can be met again as a source.
-        const fs::path name = operation.output_name(entry);
+        const fs::path name = operation.files->output_name(file);
         if (selects(operation, name)) {
             published.add(name);
         }
@@ -104,7 +104,7 @@ void handle_entry(const FolderOperation& operation, const fs::path& entry, Entry
 }  // namespace
 
 RunCounts run_folder_operation(const FolderOperation& operation, std::string_view password,
-                               Dialogs& dialogs)
+                               Dialogs& dialogs, const FileBatchSeams& seams)
 {
     RunCounts counts;
     if (password.empty()) {
@@ -125,13 +125,18 @@ RunCounts run_folder_operation(const FolderOperation& operation, std::string_vie
     try {
         BusyScope busy(dialogs);
         PublishedOutputs published(*output_folder);
+        FileBatch batch(
+            *operation.files, password, *output_folder, dialogs,
+            [&](const fs::path& file, FileOutcome outcome) {
+                count_outcome(operation, file, outcome, counts, published);
+            },
+            seams);
         walk_folder_tree(
             *input_folder,
             {
                 .entry =
                     [&](const fs::path& entry, EntryKind kind) {
-                        handle_entry(operation, entry, kind, password, *output_folder, dialogs,
-                                     counts, published);
+                        handle_entry(operation, entry, kind, batch, counts, published);
                         dialogs.breathe_if_due();
                     },
                 .unreadable_folder =
@@ -142,6 +147,8 @@ RunCounts run_folder_operation(const FolderOperation& operation, std::string_vie
                         // A tree of folders alone still lets the window breathe.
                         dialogs.breathe_if_due();
                     },
+                // A batch never reaches past its listing.
+                .entries_done = [&](const fs::path&) { batch.finish(); },
             });
         // Every output's content was synced before it got its name; the names
         // themselves are made durable once, before the user is told the outcome.
@@ -159,7 +166,7 @@ RunCounts run_folder_operation(const FolderOperation& operation, std::string_vie
                             problems_text(headline, operation.written_label, counts));
         }
     } catch (const std::exception& failure) {
-        dialogs.error(error_title, std::string(operation.batch_error_prefix) + failure.what());
+        dialogs.error(error_title, std::string(operation.files->error_prefix) + failure.what());
     }
     return counts;
 }

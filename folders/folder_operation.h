@@ -3,6 +3,7 @@
 // folder choosers, the walk, the selection by suffix, the per-file operation
 // and the closing box. The two buttons differ only in the table they pass.
 
+#include "cipher/file_batch.h"
 #include "cipher/file_cipher.h"
 #include "dialogs/dialogs.h"
 #include "folders/run_report.h"
@@ -16,12 +17,10 @@ struct FolderOperation {
     std::string_view input_chooser_title;
     std::string_view output_chooser_title;
     bool selects_encrypted_names;  // true: names ending in ".enc"; false: all others
-    FileOutcome (*per_file)(const std::filesystem::path& file_path, std::string_view password,
-                            const std::filesystem::path& output_folder, Dialogs& dialogs);
-    // The name per_file publishes a written output under, in the output folder.
-    std::filesystem::path (*output_name)(const std::filesystem::path& file_path);
+    // The files' direction; its error prefix also begins a box for a run that
+    // cannot go on.
+    const FileDirection* files;
     std::string_view success_text;
-    std::string_view batch_error_prefix;
     std::string_view problems_headline;            // some files were not written
     std::string_view unreadable_folders_headline;  // all were, but some folders could not be read
     std::string_view written_label;
@@ -31,8 +30,10 @@ extern const FolderOperation folder_encryption;
 extern const FolderOperation folder_decryption;
 
 // Runs the operation to its end. Every outcome reaches the user through
-// `dialogs`; the counts are returned for whoever wants them.
+// `dialogs`; the counts are returned for whoever wants them. The files of
+// each folder listing go through batches (file_batch.h); `seams` reach into
+// them for tests.
 RunCounts run_folder_operation(const FolderOperation& operation, std::string_view password,
-                               Dialogs& dialogs);
+                               Dialogs& dialogs, const FileBatchSeams& seams = {});
 
 }  // namespace quillfen

@@ -98,6 +98,9 @@ void walk_folder_tree(const fs::path& root, const FolderVisitor& visitor)
         for (const auto& [entry, kind] : listing.entries) {
             visitor.entry(entry, kind);
         }
+        if (visitor.entries_done) {
+            visitor.entries_done(folder);
+        }
         path_to_here.push_back({std::move(folder), std::move(listing.subfolders), 0});
     };
 

@@ -15,6 +15,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace quillfen::platform {
 
@@ -107,15 +108,22 @@ public:
 
     void write_all(std::span<const std::uint8_t> bytes);
 
+    // Starts writing the content back to the drive without waiting for it,
+    // so that several files' writes overlap before each is made durable.
+    // Best effort: make_durable() reports what goes wrong.
+    void start_writeback() noexcept;
+
     // Gives the file the mode an ordinary new file gets (0666 less the
-    // umask; ignored by drives that keep no modes), syncs the content, then
-    // moves it to the final name unless something is there already
-    // (OutputExists). Where the file system has neither a no-replace rename
-    // nor hard links (FAT and exFAT through FUSE, SMB), the name is checked
-    // to be free and the file renamed: something created under the name in
-    // the instant between the two would be replaced. The new name itself
-    // becomes durable with sync_folder(); until then a crash can lose the
-    // name, never the content under it.
+    // umask; ignored by drives that keep no modes), syncs the content and
+    // closes the file. publish() does this first when it has not been done.
+    void make_durable();
+
+    // Makes the file durable, then moves it to the final name unless
+    // something is there already (OutputExists). Where the file system has neither a no-replace
+    // rename nor hard links (FAT and exFAT through FUSE, SMB), the name is checked to be free and
+    // the file renamed: something created under the name in the instant between the two would be
+    // replaced. The new name itself becomes durable with sync_folder(); until then a crash can lose
+    // the name, never the content under it.
     void publish();
 
     const std::filesystem::path& temporary_path() const noexcept { return temporary_path_; }
@@ -127,8 +135,12 @@ private:
     std::filesystem::path temporary_path_;
     NativeHandle handle_;
     bool open_ = false;
+    bool durable_ = false;
     bool published_ = false;
 };
+
+// True when the failure is the drive being full or the user's quota spent.
+bool is_out_of_space(const std::system_error& failure) noexcept;
 
 // Makes the names published in `folder` durable. One call after a batch of
 // publishes costs one sync instead of one per file. Best effort: some file

@@ -184,19 +184,36 @@ void OutputFile::write_all(std::span<const std::uint8_t> bytes)
     }
 }
 
-void OutputFile::publish()
+void OutputFile::start_writeback() noexcept
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    ::sync_file_range(handle_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
+void OutputFile::make_durable()
 {
     // Complete now, the file gets the mode any new file would. Drives that
     // keep no modes (FAT, exFAT, SMB) may refuse; the file then stays owner
     // only, which loses nothing.
     ::fchmod(handle_, ordinary_file_mode());
-    if (::fsync(handle_) != 0) {
+    // The content and what is needed to read it back, its size included;
+    // the name comes later, with the rename and sync_folder().
+    if (::fdatasync(handle_) != 0) {
         throw_errno(errno, "cannot write", final_path_);
     }
     const int closed = ::close(handle_);
     open_ = false;
     if (closed != 0 && errno != EINTR) {
         throw_errno(errno, "cannot write", final_path_);
+    }
+    durable_ = true;
+}
+
+void OutputFile::publish()
+{
+    if (!durable_) {
+        make_durable();
     }
     if (const int error = rename_without_replacing(temporary_path_, final_path_); error != 0) {
         if (error == EEXIST) {
@@ -220,6 +237,13 @@ void sync_folder(const fs::path& folder) noexcept
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+bool is_out_of_space(const std::system_error& failure) noexcept
+{
+    const int error = failure.code().value();
+    return failure.code().category() == std::generic_category() &&
+           (error == ENOSPC || error == EDQUOT);
 }
 
 bool something_exists_at(const fs::path& path)

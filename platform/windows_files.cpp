@@ -301,7 +301,12 @@ void OutputFile::write_all(std::span<const std::uint8_t> bytes)
     }
 }
 
-void OutputFile::publish()
+void OutputFile::start_writeback() noexcept
+{
+    // Windows has no separate start; FlushFileBuffers does the whole.
+}
+
+void OutputFile::make_durable()
 {
     if (!::FlushFileBuffers(handle_)) {
         throw_windows_error(::GetLastError(), cannot_write, final_path_);
@@ -310,6 +315,14 @@ void OutputFile::publish()
     open_ = false;
     if (!closed) {
         throw_windows_error(::GetLastError(), cannot_write, final_path_);
+    }
+    durable_ = true;
+}
+
+void OutputFile::publish()
+{
+    if (!durable_) {
+        make_durable();
     }
     // Without MOVEFILE_REPLACE_EXISTING the move fails if anything has the
     // final name, a file differing only in case included: nothing is ever
@@ -332,6 +345,13 @@ void OutputFile::publish()
 void sync_folder(const fs::path& /*folder*/) noexcept
 {
     // Nothing to do: MOVEFILE_WRITE_THROUGH made each new name durable.
+}
+
+bool is_out_of_space(const std::system_error& failure) noexcept
+{
+    const int error = failure.code().value();
+    return &failure.code().category() == &windows_category() &&
+           (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL);
 }
 
 bool something_exists_at(const fs::path& path)

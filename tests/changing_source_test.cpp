@@ -28,35 +28,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What a test does to a file after the walk has listed it and before the
-// per-file operation opens it (a plain function pointer cannot capture).
-std::function<void(const fs::path&)> interfere;
-
-FileOutcome encrypt_after_interference(const fs::path& file, std::string_view password,
-                                       const fs::path& output_folder, Dialogs& dialogs)
-{
-    interfere(file);
-    return encrypt_file(file, password, output_folder, dialogs);
-}
-
-FileOutcome decrypt_after_interference(const fs::path& file, std::string_view password,
-                                       const fs::path& output_folder, Dialogs& dialogs)
-{
-    interfere(file);
-    return decrypt_file(file, password, output_folder, dialogs);
-}
-
 TEST_F(FaultTest, SourceDeletedBetweenListingAndReading)
 {
     write_bytes(input / "victim.txt", pattern_bytes(100));
-    FolderOperation operation = folder_encryption;
-    operation.per_file = &encrypt_after_interference;
-    interfere = [](const fs::path& file) {
+    // After the walk has listed it and before the batch opens it.
+    FileBatchSeams seams;
+    seams.before_open = [](const fs::path& file) {
         if (file.filename() == "victim.txt") {
             fs::remove(file);
         }
     };
-    const SortedBoxes boxes = run(operation);
+    const SortedBoxes boxes = run(folder_encryption, seams);
 
     EXPECT_EQ(boxes.errors, std::vector<std::string>{error_text(encryption_error, "cannot open",
                                                                 input / "victim.txt",
@@ -91,14 +73,13 @@ protected:
 TEST_P(EncryptedSourceCut, AfterTheListing)
 {
     const std::uintmax_t new_size = GetParam().new_size;
-    FolderOperation operation = folder_decryption;
-    operation.per_file = &decrypt_after_interference;
-    interfere = [new_size](const fs::path& file) {
+    FileBatchSeams seams;
+    seams.before_open = [new_size](const fs::path& file) {
         if (file.filename() == "victim.enc") {
             fs::resize_file(file, new_size);
         }
     };
-    const SortedBoxes boxes = run(operation);
+    const SortedBoxes boxes = run(folder_decryption, seams);
 
     EXPECT_EQ(boxes.errors,
               std::vector<std::string>{error_text(decryption_error, "cannot decrypt",

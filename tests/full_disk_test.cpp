@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace quillfen {
 namespace {
@@ -40,6 +43,39 @@ TEST(FullDisk, AFileThatDoesNotFitFailsAloneAndLeavesNothing)
     EXPECT_EQ(dialogs.boxes[1].title, "Completed with problems");
     EXPECT_EQ(folder_names(mount_point.path()), std::vector<std::string>{"small.txt.enc"})
         << "no partial file under any name";
+}
+
+// Files side by side in one batch take more room at once than one at a
+// time: the batch must still write the files one at a time would.
+TEST(FullDisk, ABatchWritesTheFilesThatOneAtATimeWould)
+{
+    TempFolder input;
+    TempFolder mount_point;
+    QUILLFEN_MOUNT_OR_SKIP(disk, mount_point.path(), "size=10m");
+    const std::vector<std::string> names = {"a.bin", "b.bin", "c.bin", "d.bin"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        write_bytes(input / names[i],
+                    pattern_bytes(std::size_t{4} << 20, static_cast<unsigned>(i)));
+    }
+    std::vector<std::string> listing;
+    for (const auto& entry : fs::directory_iterator(input.path())) {
+        listing.push_back(entry.path().filename().string());
+    }
+
+    ScriptedDialogs dialogs({input.path(), mount_point.path()});
+    const RunCounts counts = run_folder_operation(folder_encryption, "pw", dialogs);
+    EXPECT_EQ(counts.written, 2u);
+    EXPECT_EQ(counts.failed, 2u);
+    // The first two in listing order, their boxes in that order too.
+    ASSERT_EQ(dialogs.boxes.size(), 3u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(dialogs.boxes[i].text, "An error occurred during encryption: cannot write " +
+                                             (mount_point / (listing[i + 2] + ".enc")).string() +
+                                             ": No space left on device");
+    }
+    std::vector<std::string> written = {listing[0] + ".enc", listing[1] + ".enc"};
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(folder_names(mount_point.path()), written) << "no partial file under any name";
 }
 
 }  // namespace

@@ -230,9 +230,13 @@ TEST(KeyBatch, AWayThatFailsItsKnownAnswerIsNeverUsedAndOpenSslDerivesInstead)
     const auto cases = std::span(table()).first(23);
     const unsigned iterations = 9;
     KeyWayChecks checks(&run_going_wrong);
+    std::size_t pauses = 0;
     const std::vector<SecureBuffer> keys =
-        derive_keys_checked(requests_of(cases), iterations, checks);
+        derive_keys_checked(requests_of(cases), iterations, checks, [&] { ++pauses; });
     ASSERT_EQ(keys.size(), cases.size());
+    // OpenSSL's way derives one key to a run: a caller may let a window
+    // breathe between any two keys.
+    EXPECT_EQ(pauses, cases.size() - 1);
     for (std::size_t i = 0; i < keys.size(); ++i) {
         EXPECT_EQ(bytes_of(keys[i]), openssl_pbkdf2(cases[i], iterations)) << "case " << i;
     }

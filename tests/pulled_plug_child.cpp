@@ -1,11 +1,11 @@
-// Encrypts or decrypts one file and nothing else, so that pulled_plug_test.cpp
-// can kill it with SIGKILL part-way through.
+// Encrypts or decrypts some files in one batch and nothing else, so that
+// pulled_plug_test.cpp can kill it with SIGKILL part-way through.
 //
-//   quillfen_pulled_plug_child encrypt|decrypt <file> <password> <output folder>
+//   quillfen_pulled_plug_child encrypt|decrypt <password> <output folder> <file>...
 //
-// Exits 0 when the output was written; any box goes to standard error.
+// Exits 0 when every output was written; any box goes to standard error.
 
-#include "cipher/file_cipher.h"
+#include "cipher/file_batch.h"
 
 #include <cstdio>
 #include <string>
@@ -32,14 +32,25 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s encrypt|decrypt <file> <password> <output folder>\n",
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: %s encrypt|decrypt <password> <output folder> <file>...\n",
                      argv[0]);
         return 2;
     }
     const std::string_view direction = argv[1];
     StandardErrorDialogs dialogs;
-    const auto operation =
-        direction == "encrypt" ? &quillfen::encrypt_file : &quillfen::decrypt_file;
-    return operation(argv[2], argv[3], argv[4], dialogs) == quillfen::FileOutcome::written ? 0 : 1;
+    bool all_written = true;
+    const std::size_t files = static_cast<std::size_t>(argc - 4);
+    quillfen::FileBatch batch(
+        direction == "encrypt" ? quillfen::file_encryption : quillfen::file_decryption, argv[2],
+        argv[3], dialogs,
+        [&](const std::filesystem::path&, quillfen::FileOutcome outcome) {
+            all_written = all_written && outcome == quillfen::FileOutcome::written;
+        },
+        {}, files);
+    for (int i = 4; i < argc; ++i) {
+        batch.add(argv[i]);
+    }
+    batch.finish();
+    return all_written ? 0 : 1;
 }

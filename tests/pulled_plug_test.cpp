@@ -1,7 +1,8 @@
-// A pulled plug: a child process encrypting or decrypting a large file is
-// killed with SIGKILL while it writes. Nothing may then stand under the final
-// name, the source must be unchanged, and what is left behind must say what
-// it is: a hidden name that ends in ".partial", readable by its owner only.
+// A pulled plug: a child process encrypting or decrypting a large file, or a
+// batch of them, is killed with SIGKILL while it writes. Nothing may then
+// stand under any final name, the sources must be unchanged, and what is
+// left behind must say what it is: hidden names that end in ".partial",
+// readable by their owner only.
 
 #include "cipher/file_cipher.h"
 #include "support/scripted_dialogs.h"
@@ -16,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -83,11 +85,14 @@ enum class ChildEnd { killed, finished };
 
 // Starts the child and kills it once a file in `output_folder` has
 // `kill_after_bytes`; or reports that it finished first.
-ChildEnd run_and_pull_the_plug(const std::string& direction, const fs::path& file,
+ChildEnd run_and_pull_the_plug(const std::string& direction, const std::vector<fs::path>& files,
                                const fs::path& output_folder)
 {
-    std::vector<std::string> arguments = {QUILLFEN_PULLED_PLUG_CHILD, direction, file.string(),
+    std::vector<std::string> arguments = {QUILLFEN_PULLED_PLUG_CHILD, direction,
                                           std::string(password), output_folder.string()};
+    for (const fs::path& file : files) {
+        arguments.push_back(file.string());
+    }
     std::vector<char*> argv;
     for (auto& argument : arguments) {
         argv.push_back(argument.data());
@@ -122,8 +127,12 @@ ChildEnd run_and_pull_the_plug(const std::string& direction, const fs::path& fil
 struct Direction {
     std::string name;  // the child's first argument
     bool source_is_encrypted;
+    std::size_t files;  // in one batch
 
-    friend void PrintTo(const Direction& direction, std::ostream* out) { *out << direction.name; }
+    friend void PrintTo(const Direction& direction, std::ostream* out)
+    {
+        *out << direction.name << " " << direction.files;
+    }
 };
 
 class PulledPlug : public ::testing::TestWithParam<Direction> {};
@@ -133,51 +142,78 @@ TEST_P(PulledPlug, LeavesNothingUnderTheFinalNameAndTheSourceUntouched)
     TempFolder top;
     const fs::path output = top / "output";
     fs::create_directory(output);
-    fs::path source = top / "large.bin";
-    write_large_file(source);
-    std::string final_name = "large.bin.enc";
-    if (GetParam().source_is_encrypted) {
-        const fs::path encrypted = top / "encrypted";
-        fs::create_directory(encrypted);
-        ScriptedDialogs dialogs;
-        ASSERT_EQ(encrypt_file(source, password, encrypted, dialogs), FileOutcome::written);
-        source = encrypted / "large.bin.enc";
-        final_name = "large.bin";
+    std::vector<fs::path> sources;
+    std::vector<std::string> final_names;
+    const fs::path encrypted = top / "encrypted";
+    fs::create_directory(encrypted);
+    for (std::size_t i = 0; i < GetParam().files; ++i) {
+        const std::string name = "large" + std::to_string(i) + ".bin";
+        fs::path source = top / name;
+        write_large_file(source);
+        std::string final_name = name + ".enc";
+        if (GetParam().source_is_encrypted) {
+            ScriptedDialogs dialogs;
+            ASSERT_EQ(encrypt_file(source, password, encrypted, dialogs), FileOutcome::written);
+            source = encrypted / (name + ".enc");
+            final_name = name;
+        }
+        sources.push_back(source);
+        final_names.push_back(final_name);
     }
-    const std::string source_digest = sha256_of(source);
+    std::vector<std::string> digests;
+    for (const fs::path& source : sources) {
+        digests.push_back(sha256_of(source));
+    }
 
     // A loaded machine may let the child finish before it is seen writing.
     // The child inherits a umask under which an ordinary file is 0644.
     const mode_t previous_umask = ::umask(022);
     ChildEnd end = ChildEnd::finished;
     for (int attempt = 0; attempt < 5 && end == ChildEnd::finished; ++attempt) {
-        fs::remove(output / final_name);
-        end = run_and_pull_the_plug(GetParam().name, source, output);
+        for (const std::string& final_name : final_names) {
+            fs::remove(output / final_name);
+        }
+        end = run_and_pull_the_plug(GetParam().name, sources, output);
     }
     ::umask(previous_umask);
     ASSERT_TRUE(end == ChildEnd::killed) << "the child always finished before it was killed";
 
-    EXPECT_FALSE(fs::exists(fs::symlink_status(output / final_name)));
-    EXPECT_EQ(sha256_of(source), source_digest) << "the source changed";
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(output / final_names[i]))) << final_names[i];
+        EXPECT_EQ(sha256_of(sources[i]), digests[i]) << "the source changed";
+    }
+    // Every file of the batch has its temporary by the time any is written.
     const auto left = folder_names(output);
-    ASSERT_EQ(left.size(), 1u);
-    const std::regex temporary("\\." + std::regex_replace(final_name, std::regex("\\."), "\\.") +
-                               "\\.[a-z0-9]{6}\\.partial");
-    EXPECT_TRUE(std::regex_match(left[0], temporary)) << left[0];
-    struct stat info {};
-    ASSERT_EQ(::lstat((output / left[0]).c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0600u) << "a partial copy others can read";
+    ASSERT_EQ(left.size(), sources.size());
+    for (const std::string& name : left) {
+        EXPECT_TRUE(std::any_of(final_names.begin(), final_names.end(),
+                                [&](const auto& final_name) {
+                                    const std::regex temporary(
+                                        "\\." +
+                                        std::regex_replace(final_name, std::regex("\\."), "\\.") +
+                                        "\\.[a-z0-9]{6}\\.partial");
+                                    return std::regex_match(name, temporary);
+                                }))
+            << name;
+        struct stat info {};
+        ASSERT_EQ(::lstat((output / name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u) << "a partial copy others can read";
+    }
 
     // What the crash left does not stand in the way of doing it again.
     ScriptedDialogs dialogs;
     const auto again = GetParam().source_is_encrypted ? &decrypt_file : &encrypt_file;
-    EXPECT_EQ(again(source, password, output, dialogs), FileOutcome::written);
+    for (const fs::path& source : sources) {
+        EXPECT_EQ(again(source, password, output, dialogs), FileOutcome::written);
+    }
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, PulledPlug,
-                         ::testing::Values(Direction{"encrypt", false}, Direction{"decrypt", true}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Directions, PulledPlug,
+    ::testing::Values(Direction{"encrypt", false, 1}, Direction{"decrypt", true, 1},
+                      Direction{"encrypt", false, 3}, Direction{"decrypt", true, 3}),
+    [](const auto& info) { return info.param.name + "_" + std::to_string(info.param.files); });
 
 }  // namespace
 }  // namespace quillfen::testing

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -136,6 +137,45 @@ TEST_P(RemovableDrive, ANameTakenWhileTheFileIsWrittenIsNotReplaced)
                                        (output / "good.txt").string()});
     EXPECT_EQ(folder_names(output), std::vector<std::string>{"GOOD.TXT"});
     EXPECT_EQ(read_bytes(planted), "planted meanwhile");
+}
+
+// Two names of one listing that the drive takes for one, in one batch: the
+// second in listing order meets the first's output, as it would one at a
+// time, and is not written.
+TEST_P(RemovableDrive, NamesDifferingOnlyInCaseInOneBatch)
+{
+    write_bytes(input / "Photo.jpg", pattern_bytes(300'000, 3));
+    write_bytes(input / "photo.jpg", pattern_bytes(200'000, 4));
+    std::vector<fs::path> listing;
+    for (const auto& entry : fs::directory_iterator(input)) {
+        if (entry.path().filename() != "good.txt") {
+            listing.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(listing.size(), 2u);
+    const fs::path first = listing[0];
+    const fs::path second = listing[1];
+
+    ScriptedDialogs dialogs({input, output});
+    const RunCounts counts = run_folder_operation(folder_encryption, fault_password, dialogs);
+    EXPECT_EQ(counts.written, 2u);
+    EXPECT_EQ(counts.output_existed, 1u);
+    EXPECT_EQ(counts.failed, 0u);
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(boxes_of(dialogs)[0], "warning File Exists: Encrypted file already exists: " +
+                                        (output / (second.filename().string() + ".enc")).string());
+    EXPECT_EQ(dialogs.boxes[1].title, "Completed with problems");
+    // The drive keeps the first one's name and content.
+    std::vector<std::string> written = {first.filename().string() + ".enc", "good.txt.enc"};
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(folder_names(output), written);
+    const fs::path back = top / "back";
+    fs::create_directory(back);
+    ScriptedDialogs quiet;
+    ASSERT_EQ(
+        decrypt_file(output / (first.filename().string() + ".enc"), fault_password, back, quiet),
+        FileOutcome::written);
+    EXPECT_EQ(read_bytes(back / first.filename()), read_bytes(first));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RemovableDrive,

@@ -70,10 +70,10 @@ void FaultTest::make_input_encrypted()
     input = encrypted;
 }
 
-SortedBoxes FaultTest::run(const FolderOperation& operation)
+SortedBoxes FaultTest::run(const FolderOperation& operation, const FileBatchSeams& seams)
 {
     ScriptedDialogs dialogs({input, output});
-    run_folder_operation(operation, fault_password, dialogs);
+    run_folder_operation(operation, fault_password, dialogs, seams);
     return sort_boxes(dialogs);
 }
 

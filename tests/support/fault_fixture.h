@@ -45,7 +45,8 @@ protected:
     // decryption run starts from real ".enc" files.
     void make_input_encrypted();
 
-    SortedBoxes run(const FolderOperation& operation);
+    // Runs the operation, its batches stepped into through `seams`.
+    SortedBoxes run(const FolderOperation& operation, const FileBatchSeams& seams = {});
 
     TempFolder top;
     std::filesystem::path input = top / "input";

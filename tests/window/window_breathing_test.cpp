@@ -26,9 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Each file costs a key derivation of some 10 to 40 milliseconds, so the run
-// lasts several breathing intervals.
-constexpr std::size_t file_count = 48;
+// Each file costs a key derivation of some 5 to 40 milliseconds (less in
+// batches of many, where keys are derived side by side), so the run lasts
+// several breathing intervals.
+constexpr std::size_t file_count = 128;
 
 // Choosers and boxes from a script; breathing as the program's own dialogs do.
 class ScriptedBreathingDialogs : public QtDialogs {

@@ -1,0 +1,285 @@
+#include "cipher/file_batch.h"
+
+#include "cipher/batch_file.h"
+#include "cipher/openssl_error.h"
+#include "cipher/secure_random.h"
+#include "platform/display_path.h"
+
+#include <algorithm>
+#include <exception>
+#include <system_error>
+
+namespace quillfen {
+namespace {
+
+namespace fs = std::filesystem;
+using Stage = BatchFile::Stage;
+
+constexpr std::string_view exists_title = "File Exists";
+constexpr std::string_view changed_while_read = "the file changed while it was being read";
+constexpr std::string_view too_short = "the file is too short to be an encrypted file";
+constexpr std::string_view no_ciphertext = "the file holds no encrypted data after its salt and IV";
+constexpr std::string_view not_whole_blocks =
+    "the encrypted data is not a whole number of 16-byte blocks";
+
+// "<doing> <path>: <reason>", the form the file layer's own failures take.
+std::string naming_the_file(const FileDirection& direction, const fs::path& file_path,
+                            std::string_view reason)
+{
+    return std::string(direction.doing) + " " + display_path(file_path) + ": " +
+           std::string(reason);
+}
+
+void check_encrypted_size(std::uint64_t size)
+{
+    if (size < format::header_size) {
+        throw CipherError(std::string(too_short));
+    }
+    if (size == format::header_size) {
+        throw CipherError(std::string(no_ciphertext));
+    }
+    if ((size - format::header_size) % format::block_size != 0) {
+        throw CipherError(std::string(not_whole_blocks));
+    }
+}
+
+// Opens the file and readies its output, as far as needs no key; throws at
+// the first thing that ends it. Nothing is written yet.
+void prepare(const FileDirection& direction, BatchFile& file, const fs::path& output_folder)
+{
+    file.source = std::make_unique<platform::InputFile>(file.source_path);
+    file.output_path = output_folder / direction.output_name(file.source_path);
+    if (platform::something_exists_at(file.output_path)) {
+        throw platform::OutputExists(display_path(file.output_path));
+    }
+    if (!direction.encrypts) {
+        // The input reads no more and no less than its size at opening, so
+        // its shape is known before anything is deciphered.
+        check_encrypted_size(file.source->size());
+        file.source->read_full(file.salt);
+        file.source->read_full(file.iv);
+    }
+    file.output = std::make_unique<platform::OutputFile>(file.output_path);
+    if (direction.encrypts) {
+        file.salt = random_16_bytes();
+        file.iv = random_16_bytes();
+    }
+}
+
+}  // namespace
+
+FileFailure describe_failure(const FileDirection& direction, const fs::path& source,
+                             const fs::path& output)
+{
+    const auto error = [&](std::string description) {
+        return FileFailure{FileOutcome::failed,
+                           std::string(direction.error_prefix) + std::move(description)};
+    };
+    try {
+        throw;
+    } catch (const platform::OutputExists&) {
+        return {FileOutcome::exists, std::string(direction.exists_prefix) + display_path(output)};
+    } catch (const platform::SourceChanged&) {
+        return error(naming_the_file(direction, source, changed_while_read));
+    } catch (const std::system_error& failure) {
+        // The file layer's failures already name the file they were about.
+        return error(failure.what());
+    } catch (const std::exception& failure) {
+        return error(naming_the_file(direction, source, failure.what()));
+    }
+}
+
+void show_failure(Dialogs& dialogs, const FileFailure& failure)
+{
+    if (failure.outcome == FileOutcome::exists) {
+        dialogs.warning(exists_title, failure.text);
+    } else {
+        dialogs.error(error_title, failure.text);
+    }
+}
+
+void BatchFile::drop(Stage end) noexcept
+{
+    output.reset();
+    source.reset();
+    key = SecureBuffer();
+    stage = end;
+}
+
+void BatchWork::late_failure(BatchFile& file, Stage next)
+{
+    bool out_of_space = false;
+    try {
+        throw;
+    } catch (const std::system_error& failure) {
+        out_of_space = platform::is_out_of_space(failure);
+    } catch (...) {
+    }
+    if (out_of_space && files_.size() > 1) {
+        const auto unfinished = std::find_if(files_.begin(), files_.end(), [&](const auto& f) {
+            return f->in_progress() && f->stage < next;
+        });
+        for (auto it = unfinished; it != files_.end(); ++it) {
+            if ((*it)->in_progress()) {
+                (*it)->drop(Stage::redo);
+            }
+        }
+        return;
+    }
+    file.failure = describe_failure(direction_, file.source_path, file.output_path);
+    file.drop(Stage::failed);
+}
+
+std::size_t file_batch_width() noexcept
+{
+    return key_way_width(key_way_for(16));
+}
+
+FileBatch::FileBatch(const FileDirection& direction, std::string_view password,
+                     fs::path output_folder, Dialogs& dialogs, Report report, FileBatchSeams seams,
+                     std::size_t width)
+    : direction_(direction),
+      password_(password),
+      output_folder_(std::move(output_folder)),
+      dialogs_(dialogs),
+      report_(std::move(report)),
+      seams_(std::move(seams)),
+      width_(std::clamp<std::size_t>(width, 1, 16))
+{
+}
+
+FileBatch::~FileBatch() = default;
+
+void FileBatch::add(const fs::path& path)
+{
+    if (seams_.before_open) {
+        seams_.before_open(path);
+    }
+    auto file = std::make_unique<BatchFile>();
+    file->source_path = path;
+    try {
+        prepare(direction_, *file, output_folder_);
+    } catch (...) {
+        const FileFailure failure = describe_failure(direction_, path, file->output_path);
+        file.reset();
+        // The files before it come first, their boxes included.
+        finish();
+        show_failure(dialogs_, failure);
+        report_(path, failure.outcome);
+        return;
+    }
+    pending_.push_back(std::move(file));
+    if (pending_.size() >= width_) {
+        finish();
+    }
+}
+
+void FileBatch::finish()
+{
+    if (pending_.empty()) {
+        return;
+    }
+    std::vector<std::unique_ptr<BatchFile>> files = std::move(pending_);
+    pending_.clear();
+    finish(files);
+}
+
+void FileBatch::finish(std::vector<std::unique_ptr<BatchFile>>& files)
+{
+    derive_keys(files);
+    BatchWork work(direction_, dialogs_, files);
+    encipher_files(work);
+    make_durable(files);
+    publish(files);
+}
+
+void FileBatch::derive_keys(std::span<const std::unique_ptr<BatchFile>> files)
+{
+    std::vector<KeyRequest> requests;
+    for (const auto& file : files) {
+        requests.push_back({password_, file->salt});
+    }
+    try {
+        // The window breathes between runs of keys: sixteen keys one after
+        // another (OpenSSL's way) take a third of a second.
+        std::vector<SecureBuffer> keys =
+            seams_.derive_keys
+                ? seams_.derive_keys(requests)
+                : quillfen::derive_keys(requests, [this] { dialogs_.breathe_if_due(); });
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            files[i]->key = std::move(keys.at(i));
+            files[i]->stage = Stage::keyed;
+        }
+    } catch (...) {
+        for (const auto& file : files) {
+            file->failure = describe_failure(direction_, file->source_path, file->output_path);
+            file->drop(Stage::failed);
+        }
+    }
+}
+
+void FileBatch::make_durable(std::span<const std::unique_ptr<BatchFile>> files)
+{
+    // Every file's writes are started before any is waited for: the drive
+    // takes them together, then each wait is short.
+    for (const auto& file : files) {
+        if (file->stage == Stage::written) {
+            file->output->start_writeback();
+        }
+    }
+    BatchWork work(direction_, dialogs_, files);
+    for (const auto& file : files) {
+        if (file->stage != Stage::written) {
+            continue;
+        }
+        try {
+            file->output->make_durable();
+            file->stage = Stage::durable;
+        } catch (...) {
+            work.late_failure(*file, Stage::durable);
+        }
+    }
+}
+
+void FileBatch::publish(std::span<const std::unique_ptr<BatchFile>> files)
+{
+    for (const auto& file : files) {
+        if (file != files.front()) {
+            dialogs_.breathe_if_due();
+        }
+        switch (file->stage) {
+        case Stage::durable:
+            try {
+                // Once more on the open handle: the batch's other files and
+                // the syncs came between the end of the reading and now.
+                file->source->check_unchanged();
+                file->output->publish();
+                file->drop(Stage::durable);
+                report_(file->source_path, FileOutcome::written);
+            } catch (...) {
+                const FileFailure failure =
+                    describe_failure(direction_, file->source_path, file->output_path);
+                file->drop(Stage::failed);
+                show_failure(dialogs_, failure);
+                report_(file->source_path, failure.outcome);
+            }
+            break;
+        case Stage::redo:
+            redo_alone(file->source_path);
+            break;
+        default:
+            show_failure(dialogs_, file->failure);
+            report_(file->source_path, file->failure.outcome);
+            break;
+        }
+    }
+}
+
+void FileBatch::redo_alone(const fs::path& file)
+{
+    FileBatch alone(direction_, password_, output_folder_, dialogs_, report_, seams_, 1);
+    alone.add(file);
+    alone.finish();
+}
+
+}  // namespace quillfen
