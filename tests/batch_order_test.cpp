@@ -4,7 +4,7 @@
 // file ends as it would one at a time.
 
 #include "cipher/file_batch.h"
-#include "fault_fixture.h"
+#include "support/fault_fixture.h"
 #include "folders/run_report.h"
 
 #include <gtest/gtest.h>

@@ -275,11 +275,11 @@ TEST_F(FolderRun, BusyOnlyWhileWorking)
     EXPECT_EQ(dialogs.busy_changes, (std::vector<bool>{true, false}));
 }
 
-// Each file costs a key derivation of some 10 to 40 milliseconds: a run of
-// many lasts several breathing intervals.
+// Each file costs a key derivation of some 5 to 40 milliseconds, even with
+// keys derived side by side: a run of many lasts several breathing intervals.
 TEST_F(FolderRun, TheWindowBreathesAfterTheChooserThenAtMostEveryInterval)
 {
-    constexpr std::size_t file_count = 48;
+    constexpr std::size_t file_count = 160;
     for (std::size_t i = 0; i < file_count; ++i) {
         make_file("file" + std::to_string(i));
     }
@@ -297,7 +297,9 @@ TEST_F(FolderRun, TheWindowBreathesAfterTheChooserThenAtMostEveryInterval)
     for (std::size_t i = 1; i < dialogs.breaths.size(); ++i) {
         EXPECT_GE(dialogs.breaths[i] - dialogs.breaths[i - 1], Dialogs::breathing_interval)
             << "breath " << i;
-        EXPECT_GT(outputs_at_breath[i], outputs_at_breath[i - 1]) << "breath " << i;
+        // Breaths between groups of one batch's keys come before its files
+        // are published, so the count may stay the same between two breaths.
+        EXPECT_GE(outputs_at_breath[i], outputs_at_breath[i - 1]) << "breath " << i;
     }
     EXPECT_LT(outputs_at_breath[1], file_count) << "no breath while files were being written";
 
