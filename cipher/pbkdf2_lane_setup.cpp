@@ -4,7 +4,7 @@
 
 #include "cipher/pbkdf2_lanes.h"
 
-#include "cipher/secure_buffer.h"
+#include "cipher/pbkdf2_hmac_parts.h"
 #include "cipher/sha256_constants.h"
 
 #include <algorithm>
@@ -14,8 +14,8 @@
 namespace quillfen::pbkdf2_lanes {
 namespace {
 
-constexpr std::size_t block_bytes = 64;
-
+using pbkdf2_hmac::block_bytes;
+using pbkdf2_hmac::WipeOnExit;
 using sha256::initial_state;
 using sha256::round_constants;
 
@@ -27,6 +27,8 @@ constexpr std::uint32_t ror(std::uint32_t x, int n)
 void compress(Words& state, const std::uint8_t* block)
 {
     std::uint32_t w[64];
+    Words s = state;
+    const WipeOnExit wipe(w, s);
     for (int i = 0; i < 16; ++i) {
         w[i] = std::uint32_t{block[4 * i]} << 24 | std::uint32_t{block[4 * i + 1]} << 16 |
                std::uint32_t{block[4 * i + 2]} << 8 | block[4 * i + 3];
@@ -36,7 +38,6 @@ void compress(Words& state, const std::uint8_t* block)
         const std::uint32_t s1 = ror(w[i - 2], 17) ^ ror(w[i - 2], 19) ^ (w[i - 2] >> 10);
         w[i] = w[i - 16] + s0 + w[i - 7] + s1;
     }
-    Words s = state;
     for (int i = 0; i < 64; ++i) {
         const std::uint32_t t1 = s[7] + (ror(s[4], 6) ^ ror(s[4], 11) ^ ror(s[4], 25)) +
                                  ((s[4] & s[5]) ^ (~s[4] & s[6])) + round_constants[i] + w[i];
@@ -49,18 +50,6 @@ void compress(Words& state, const std::uint8_t* block)
     for (int i = 0; i < 8; ++i) {
         state[i] += s[i];
     }
-    wipe_memory(w, sizeof w);
-    wipe_memory(s.data(), sizeof s);
-}
-
-void to_bytes(const Words& words, std::uint8_t* bytes)
-{
-    for (const std::uint32_t word : words) {
-        *bytes++ = static_cast<std::uint8_t>(word >> 24);
-        *bytes++ = static_cast<std::uint8_t>(word >> 16);
-        *bytes++ = static_cast<std::uint8_t>(word >> 8);
-        *bytes++ = static_cast<std::uint8_t>(word);
-    }
 }
 
 // SHA-256 of `pieces` in order, continuing from `state`, which has already
@@ -68,7 +57,8 @@ void to_bytes(const Words& words, std::uint8_t* bytes)
 void hash(Words& state, std::uint64_t bytes_before,
           std::initializer_list<std::span<const std::uint8_t>> pieces)
 {
-    std::array<std::uint8_t, block_bytes> block{};
+    pbkdf2_hmac::Block block{};
+    const WipeOnExit wipe(block);
     std::size_t filled = 0;
     std::uint64_t total = bytes_before;
     for (auto piece : pieces) {
@@ -95,7 +85,6 @@ void hash(Words& state, std::uint64_t bytes_before,
         block[block_bytes - 1 - i] = static_cast<std::uint8_t>((total * 8) >> (8 * i));
     }
     compress(state, block.data());
-    wipe_memory(block.data(), block.size());
 }
 
 }  // namespace
@@ -109,47 +98,36 @@ Lane::~Lane()
 
 void start_lane(std::string_view password, std::span<const std::uint8_t> salt, Lane& lane)
 {
-    std::array<std::uint8_t, block_bytes> key_block{};
-    const auto password_bytes =
-        std::span(reinterpret_cast<const std::uint8_t*>(password.data()), password.size());
-    if (password_bytes.size() > block_bytes) {
-        // HMAC keys longer than a block are replaced by their hash.
+    pbkdf2_hmac::Block key_block;
+    pbkdf2_hmac::Block pad;
+    Words inner_digest;
+    pbkdf2_hmac::Digest inner_bytes;
+    const WipeOnExit wipe(key_block, pad, inner_digest, inner_bytes);
+    pbkdf2_hmac::make_key_block(password, key_block, [](auto bytes, pbkdf2_hmac::Digest& digest) {
         Words hashed = initial_state;
-        hash(hashed, 0, {password_bytes});
-        to_bytes(hashed, key_block.data());
-        wipe_memory(hashed.data(), sizeof hashed);
-    } else if (!password_bytes.empty()) {
-        std::memcpy(key_block.data(), password_bytes.data(), password_bytes.size());
-    }
-    std::array<std::uint8_t, block_bytes> pad;
-    for (std::size_t i = 0; i < block_bytes; ++i) {
-        pad[i] = key_block[i] ^ 0x36;
-    }
+        const WipeOnExit wipe_hashed(hashed);
+        hash(hashed, 0, {bytes});
+        pbkdf2_hmac::words_to_bytes(hashed, digest.data());
+    });
+    pbkdf2_hmac::make_pad(key_block, pbkdf2_hmac::inner_pad_byte, pad);
     lane.inner = initial_state;
     compress(lane.inner, pad.data());
-    for (std::size_t i = 0; i < block_bytes; ++i) {
-        pad[i] = key_block[i] ^ 0x5c;
-    }
+    pbkdf2_hmac::make_pad(key_block, pbkdf2_hmac::outer_pad_byte, pad);
     lane.outer = initial_state;
     compress(lane.outer, pad.data());
-    wipe_memory(pad.data(), pad.size());
-    wipe_memory(key_block.data(), key_block.size());
 
-    // U1 = HMAC(password, salt || the first block's index, 1, as 4 big-endian bytes).
-    constexpr std::array<std::uint8_t, 4> first_index = {0, 0, 0, 1};
-    Words inner_digest = lane.inner;
+    // U1 = HMAC(password, salt || the first block's index).
+    constexpr auto first_index = pbkdf2_hmac::big_endian_index(1);
+    inner_digest = lane.inner;
     hash(inner_digest, block_bytes, {salt, first_index});
-    std::array<std::uint8_t, 32> inner_bytes;
-    to_bytes(inner_digest, inner_bytes.data());
+    pbkdf2_hmac::words_to_bytes(inner_digest, inner_bytes.data());
     lane.u = lane.outer;
     hash(lane.u, block_bytes, {inner_bytes});
-    wipe_memory(inner_digest.data(), sizeof inner_digest);
-    wipe_memory(inner_bytes.data(), inner_bytes.size());
 }
 
 void lane_key(const Lane& lane, std::span<std::uint8_t, 32> key)
 {
-    to_bytes(lane.u, key.data());
+    pbkdf2_hmac::words_to_bytes(lane.u, key.data());
 }
 
 }  // namespace quillfen::pbkdf2_lanes

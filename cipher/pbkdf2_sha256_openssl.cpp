@@ -6,12 +6,11 @@
 #include "cipher/pbkdf2_sha256.h"
 
 #include "cipher/openssl_error.h"
-#include "cipher/secure_buffer.h"
+#include "cipher/pbkdf2_hmac_parts.h"
 
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <memory>
 
@@ -20,9 +19,7 @@ namespace {
 
 constexpr std::string_view derivation_failed = "key derivation failed";
 
-constexpr std::size_t block_bytes = 64;
-constexpr std::size_t digest_bytes = 32;
-using Digest = std::array<std::uint8_t, digest_bytes>;
+using namespace pbkdf2_hmac;
 
 struct DigestContextFree {
     void operator()(EVP_MD_CTX* context) const noexcept { EVP_MD_CTX_free(context); }
@@ -64,23 +61,16 @@ public:
     explicit KeyedContexts(std::string_view password)
         : inner_(new_context()), outer_(new_context()), work_(new_context())
     {
-        SecureBuffer key_block(block_bytes);
-        const auto password_bytes =
-            std::span(reinterpret_cast<const std::uint8_t*>(password.data()), password.size());
-        if (password_bytes.size() > block_bytes) {
-            // HMAC keys longer than a block are replaced by their hash.
-            Digest hashed;
+        Block key_block;
+        Block pad;
+        const WipeOnExit wipe(key_block, pad);
+        make_key_block(password, key_block, [this](auto bytes, Digest& digest) {
             start(work_.get());
-            absorb(work_.get(), password_bytes);
-            finish(work_.get(), hashed);
-            std::memcpy(key_block.data(), hashed.data(), hashed.size());
-            wipe_memory(hashed.data(), hashed.size());
-        } else if (!password_bytes.empty()) {
-            std::memcpy(key_block.data(), password_bytes.data(), password_bytes.size());
-        }
-        SecureBuffer pad(block_bytes);
-        key_with_pad(inner_.get(), key_block, pad, 0x36);
-        key_with_pad(outer_.get(), key_block, pad, 0x5c);
+            absorb(work_.get(), bytes);
+            finish(work_.get(), digest);
+        });
+        key_with_pad(inner_.get(), key_block, inner_pad_byte, pad);
+        key_with_pad(outer_.get(), key_block, outer_pad_byte, pad);
     }
 
     // HMAC(password, first || second) into `mac`.
@@ -96,14 +86,12 @@ public:
     }
 
 private:
-    static void key_with_pad(EVP_MD_CTX* context, const SecureBuffer& key_block, SecureBuffer& pad,
-                             std::uint8_t pad_byte)
+    static void key_with_pad(EVP_MD_CTX* context, const Block& key_block, std::uint8_t pad_byte,
+                             Block& pad)
     {
-        for (std::size_t i = 0; i < block_bytes; ++i) {
-            pad.data()[i] = key_block.data()[i] ^ pad_byte;
-        }
+        make_pad(key_block, pad_byte, pad);
         start(context);
-        absorb(context, pad.span());
+        absorb(context, pad);
     }
 
     void copy_from(const EVP_MD_CTX* keyed)
@@ -119,17 +107,6 @@ private:
     DigestContext work_;
 };
 
-// The secrets of one output block, wiped however the block ends.
-struct BlockSecrets {
-    Digest u{};
-    Digest sum{};
-    ~BlockSecrets()
-    {
-        wipe_memory(u.data(), u.size());
-        wipe_memory(sum.data(), sum.size());
-    }
-};
-
 }  // namespace
 
 void derive_with_openssl(std::string_view password, std::span<const std::uint8_t> salt,
@@ -137,20 +114,20 @@ void derive_with_openssl(std::string_view password, std::span<const std::uint8_t
 {
     KeyedContexts keyed(password);
     for (std::uint32_t index = 1; !key.empty(); ++index) {
-        const std::array<std::uint8_t, 4> big_endian_index = {
-            static_cast<std::uint8_t>(index >> 24), static_cast<std::uint8_t>(index >> 16),
-            static_cast<std::uint8_t>(index >> 8), static_cast<std::uint8_t>(index)};
-        BlockSecrets block;
-        keyed.mac(salt, big_endian_index, block.u);
-        block.sum = block.u;
+        // The secrets of one output block.
+        Digest u;
+        Digest sum;
+        const WipeOnExit wipe(u, sum);
+        keyed.mac(salt, big_endian_index(index), u);
+        sum = u;
         for (unsigned i = 1; i < iterations; ++i) {
-            keyed.mac(block.u, {}, block.u);
+            keyed.mac(u, {}, u);
             for (std::size_t j = 0; j < digest_bytes; ++j) {
-                block.sum[j] ^= block.u[j];
+                sum[j] ^= u[j];
             }
         }
         const std::size_t taken = std::min(key.size(), digest_bytes);
-        std::memcpy(key.data(), block.sum.data(), taken);
+        std::memcpy(key.data(), sum.data(), taken);
         key = key.subspan(taken);
     }
 }

@@ -6,7 +6,7 @@
 #include "cipher/pbkdf2_sha256.h"
 
 #include "cipher/cpu_features.h"
-#include "cipher/secure_buffer.h"
+#include "cipher/pbkdf2_hmac_parts.h"
 #include "cipher/sha256_constants.h"
 #include "cipher/sha256_shani.h"
 
@@ -19,23 +19,10 @@
 namespace quillfen::pbkdf2_sha256 {
 namespace {
 
+using namespace pbkdf2_hmac;
 using sha256_shani::State;
 
-constexpr std::size_t block_bytes = 64;
-constexpr std::size_t digest_bytes = 32;
-using Digest = std::array<std::uint8_t, digest_bytes>;
-
 constexpr State initial_state = sha256::initial_state;
-
-void to_bytes(const State& words, std::uint8_t* bytes)
-{
-    for (const std::uint32_t word : words) {
-        *bytes++ = static_cast<std::uint8_t>(word >> 24);
-        *bytes++ = static_cast<std::uint8_t>(word >> 16);
-        *bytes++ = static_cast<std::uint8_t>(word >> 8);
-        *bytes++ = static_cast<std::uint8_t>(word);
-    }
-}
 
 // SHA-256 of a message given in pieces, continuing from `start`, a state that
 // has already absorbed `bytes_before` bytes (HMAC's keyed states: one block).
@@ -114,31 +101,21 @@ struct KeyedStates {
 
     explicit KeyedStates(std::string_view password)
     {
-        std::array<std::uint8_t, block_bytes> key_block{};
-        const auto password_bytes =
-            std::span(reinterpret_cast<const std::uint8_t*>(password.data()), password.size());
-        if (password_bytes.size() > block_bytes) {
-            // HMAC keys longer than a block are replaced by their hash.
+        Block key_block;
+        Block pad;
+        const WipeOnExit wipe(key_block, pad);
+        make_key_block(password, key_block, [](auto bytes, Digest& digest) {
             State hashed;
+            const WipeOnExit wipe_hashed(hashed);
             Hasher hasher(initial_state, 0);
-            hasher.update(password_bytes);
+            hasher.update(bytes);
             hasher.finish(hashed);
-            to_bytes(hashed, key_block.data());
-            wipe_memory(hashed.data(), sizeof hashed);
-        } else if (!password_bytes.empty()) {
-            std::memcpy(key_block.data(), password_bytes.data(), password_bytes.size());
-        }
-        std::array<std::uint8_t, block_bytes> pad;
-        for (std::size_t i = 0; i < block_bytes; ++i) {
-            pad[i] = key_block[i] ^ 0x36;
-        }
+            words_to_bytes(hashed, digest.data());
+        });
+        make_pad(key_block, inner_pad_byte, pad);
         sha256_shani::compress(inner, pad.data(), 1);
-        for (std::size_t i = 0; i < block_bytes; ++i) {
-            pad[i] = key_block[i] ^ 0x5c;
-        }
+        make_pad(key_block, outer_pad_byte, pad);
         sha256_shani::compress(outer, pad.data(), 1);
-        wipe_memory(pad.data(), pad.size());
-        wipe_memory(key_block.data(), key_block.size());
     }
     ~KeyedStates()
     {
@@ -153,21 +130,17 @@ struct KeyedStates {
 void first_mac(const KeyedStates& keyed, std::span<const std::uint8_t> salt, std::uint32_t index,
                State& mac)
 {
-    const std::array<std::uint8_t, 4> big_endian_index = {
-        static_cast<std::uint8_t>(index >> 24), static_cast<std::uint8_t>(index >> 16),
-        static_cast<std::uint8_t>(index >> 8), static_cast<std::uint8_t>(index)};
+    State inner_digest;
+    Digest inner_bytes;
+    const WipeOnExit wipe(inner_digest, inner_bytes);
     Hasher inner(keyed.inner, block_bytes);
     inner.update(salt);
-    inner.update(big_endian_index);
-    State inner_digest;
+    inner.update(big_endian_index(index));
     inner.finish(inner_digest);
-    Digest inner_bytes;
-    to_bytes(inner_digest, inner_bytes.data());
+    words_to_bytes(inner_digest, inner_bytes.data());
     Hasher outer(keyed.outer, block_bytes);
     outer.update(inner_bytes);
     outer.finish(mac);
-    wipe_memory(inner_digest.data(), sizeof inner_digest);
-    wipe_memory(inner_bytes.data(), inner_bytes.size());
 }
 
 }  // namespace
@@ -183,16 +156,15 @@ void derive_with_sha_extensions(std::string_view password, std::span<const std::
     const KeyedStates keyed(password);
     State block;
     Digest output;
+    const WipeOnExit wipe(block, output);
     for (std::uint32_t index = 1; !key.empty(); ++index) {
         first_mac(keyed, salt, index, block);
         sha256_shani::pbkdf2_chain(keyed.inner, keyed.outer, block, iterations - 1);
-        to_bytes(block, output.data());
+        words_to_bytes(block, output.data());
         const std::size_t taken = std::min(key.size(), digest_bytes);
         std::memcpy(key.data(), output.data(), taken);
         key = key.subspan(taken);
     }
-    wipe_memory(block.data(), sizeof block);
-    wipe_memory(output.data(), output.size());
 }
 
 }  // namespace quillfen::pbkdf2_sha256
