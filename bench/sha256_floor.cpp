@@ -1,9 +1,9 @@
 #include "bench/sha256_floor.h"
 
 #include "cipher/cpu_features.h"
+#include "cipher/processor_code.h"
 
-#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
-#define QUILLFEN_FLOOR_X86 1
+#ifdef QUILLFEN_X86
 #include <immintrin.h>
 #endif
 
@@ -17,7 +17,7 @@
 
 namespace quillfen::bench {
 
-#ifdef QUILLFEN_FLOOR_X86
+#ifdef QUILLFEN_X86
 namespace {
 
 alignas(16) constexpr std::uint32_t k[64] = {

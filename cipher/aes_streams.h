@@ -3,15 +3,13 @@
 // expansion and the encryption of a run of blocks in up to 4 streams (AES-NI)
 // or 8 (VAES, two streams to a 256-bit register). Internal to the cipher
 // layer; aes_cbc_interleaved.h is the interface. Compiled where
-// QUILLFEN_AES_STREAMS is defined (x86 with GCC or Clang); call only where
+// QUILLFEN_AES_STREAMS is defined (see processor_code.h); call only where
 // cpu_features() has AES-NI, and VAES for encrypt_vaes.
 
 #include <cstddef>
 #include <cstdint>
 
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-#define QUILLFEN_AES_STREAMS 1
-#endif
+#include "cipher/processor_code.h"
 
 namespace quillfen::aes_streams {
 

@@ -5,6 +5,7 @@
 #include "cipher/pbkdf2_lanes.h"
 
 #include "cipher/cpu_features.h"
+#include "cipher/processor_code.h"
 #include "cipher/secure_buffer.h"
 #include "cipher/sha256_lanes_kernels.h"
 #include "cipher/sha256_shani.h"

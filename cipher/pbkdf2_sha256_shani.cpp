@@ -7,6 +7,7 @@
 
 #include "cipher/cpu_features.h"
 #include "cipher/pbkdf2_hmac_parts.h"
+#include "cipher/processor_code.h"
 #include "cipher/sha256_constants.h"
 #include "cipher/sha256_shani.h"
 
@@ -171,6 +172,8 @@ void derive_with_sha_extensions(std::string_view password, std::span<const std::
 
 #else
 
+#include <cstdlib>
+
 namespace quillfen::pbkdf2_sha256 {
 
 bool sha_extensions_usable() noexcept
@@ -178,11 +181,11 @@ bool sha_extensions_usable() noexcept
     return false;
 }
 
-// Builds without the SHA-extensions code give the same bytes another way.
-void derive_with_sha_extensions(std::string_view password, std::span<const std::uint8_t> salt,
-                                unsigned iterations, std::span<std::uint8_t> key)
+// Never called: sha_extensions_usable() is false in these builds.
+void derive_with_sha_extensions(std::string_view, std::span<const std::uint8_t>, unsigned,
+                                std::span<std::uint8_t>)
 {
-    derive_with_openssl(password, salt, iterations, key);
+    std::abort();
 }
 
 }  // namespace quillfen::pbkdf2_sha256

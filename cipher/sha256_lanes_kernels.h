@@ -1,12 +1,14 @@
 #pragma once
 // Entry points of the files compiled for wide registers. Defined only where
-// QUILLFEN_WIDE_LANES is (x86 builds with GCC or Clang), and to be called
+// QUILLFEN_WIDE_LANES is (see processor_code.h), and to be called
 // only where cpu_features() says the registers are there.
 //
 // `words` holds three groups of eight registers' worth of lanes: HMAC's
 // inner states, its outer states, and U1 of each key, word i of every lane
 // together (words[(group * 8 + i) * lanes + lane]). On return the third group
 // holds U1 ^ U2 ^ ... ^ U(1 + further) of each lane.
+
+#include "cipher/processor_code.h"
 
 #include <cstdint>
 

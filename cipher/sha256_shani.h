@@ -1,7 +1,7 @@
 #pragma once
 // SHA-256 compression on the x86 SHA extensions. Only for processors where
-// cpu_has_sha_extensions() is true; compiled only for x86 processors, where
-// QUILLFEN_SHA256_SHANI is defined.
+// cpu_has_sha_extensions() is true; compiled only where QUILLFEN_SHA256_SHANI
+// is defined (see processor_code.h).
 //
 // A state is the eight chaining words H0..H7 of FIPS 180-4. A digest read as
 // words in the same order is also the message words of a following block, so
@@ -11,9 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
-#define QUILLFEN_SHA256_SHANI 1
-#endif
+#include "cipher/processor_code.h"
 
 namespace quillfen::sha256_shani {
 
