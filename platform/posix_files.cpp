@@ -3,8 +3,8 @@
 #include "platform/files.h"
 
 #include "platform/display_path.h"
+#include "platform/file_failures.h"
 #include "platform/posix_publish.h"
-#include "platform/refused_name.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -20,6 +20,7 @@ namespace quillfen::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace failure_text;
 
 [[noreturn]] void throw_errno(int error, std::string_view doing, const fs::path& path)
 {
@@ -56,17 +57,17 @@ InputFile::InputFile(const fs::path& path) : path_(path)
     // check below then refuses it.
     handle_ = retry_open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
     if (handle_ < 0) {
-        throw_errno(errno, "cannot open", path);
+        throw_errno(errno, cannot_open, path);
     }
     struct stat info {};
     if (::fstat(handle_, &info) != 0) {
         const int error = errno;
         ::close(handle_);
-        throw_errno(error, "cannot read", path);
+        throw_errno(error, cannot_read, path);
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(handle_);
-        throw_errno(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, "not a regular file:", path);
+        throw not_regular_file_error(path);
     }
     const int flags = ::fcntl(handle_, F_GETFL);
     if (flags >= 0) {
@@ -92,7 +93,7 @@ std::size_t InputFile::read_full(std::span<std::uint8_t> buffer)
             if (errno == EINTR) {
                 continue;
             }
-            throw_errno(errno, "cannot read", path_);
+            throw_errno(errno, cannot_read, path_);
         }
         if (got == 0) {
             throw SourceChanged(display_path(path_));
@@ -111,7 +112,7 @@ void InputFile::check_unchanged()
         got = ::read(handle_, &past_the_end, 1);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
-        throw_errno(errno, "cannot read", path_);
+        throw_errno(errno, cannot_read, path_);
     }
     if (got != 0 || !current_stamp().shows_no_change_from(at_open_)) {
         throw SourceChanged(display_path(path_));
@@ -122,7 +123,7 @@ FileStamp InputFile::current_stamp() const
 {
     struct stat info {};
     if (::fstat(handle_, &info) != 0) {
-        throw_errno(errno, "cannot read", path_);
+        throw_errno(errno, cannot_read, path_);
     }
     return stamp_of(info);
 }
@@ -147,10 +148,10 @@ OutputFile::OutputFile(const fs::path& final_path) : final_path_(final_path), ha
             if (drive_refuses_name(error, final_path)) {
                 throw refused_name_error(final_path);
             }
-            throw_errno(error, "cannot create a file in", final_path.parent_path());
+            throw_errno(error, cannot_create_in, final_path.parent_path());
         }
     }
-    throw_errno(EEXIST, "cannot create a file in", final_path.parent_path());
+    throw_errno(EEXIST, cannot_create_in, final_path.parent_path());
 }
 
 OutputFile::~OutputFile()
@@ -178,7 +179,7 @@ void OutputFile::write_all(std::span<const std::uint8_t> bytes)
             if (errno == EINTR) {
                 continue;
             }
-            throw_errno(errno, "cannot write", final_path_);
+            throw_errno(errno, cannot_write, final_path_);
         }
         done += static_cast<std::size_t>(put);
     }
@@ -200,12 +201,12 @@ void OutputFile::make_durable()
     // The content and what is needed to read it back, its size included;
     // the name comes later, with the rename and sync_folder().
     if (::fdatasync(handle_) != 0) {
-        throw_errno(errno, "cannot write", final_path_);
+        throw_errno(errno, cannot_write, final_path_);
     }
     const int closed = ::close(handle_);
     open_ = false;
     if (closed != 0 && errno != EINTR) {
-        throw_errno(errno, "cannot write", final_path_);
+        throw_errno(errno, cannot_write, final_path_);
     }
     durable_ = true;
 }
@@ -225,7 +226,7 @@ void OutputFile::publish()
             drive_refuses_name(error, final_path_)) {
             throw refused_name_error(final_path_);
         }
-        throw_errno(error, "cannot create", final_path_);
+        throw_errno(error, cannot_create, final_path_);
     }
     published_ = true;
 }
@@ -257,7 +258,7 @@ bool something_exists_at(const fs::path& path)
     if (errno == ENOENT || errno == ENOTDIR) {
         return false;
     }
-    throw_errno(errno, "cannot inspect", path);
+    throw_errno(errno, cannot_inspect, path);
 }
 
 }  // namespace quillfen::platform

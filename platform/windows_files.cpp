@@ -4,7 +4,7 @@
 #include "platform/files.h"
 
 #include "platform/display_path.h"
-#include "platform/refused_name.h"
+#include "platform/file_failures.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -23,22 +23,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view cannot_open = "cannot open";
-constexpr std::string_view cannot_read = "cannot read";
-constexpr std::string_view not_regular = "not a regular file:";
-constexpr std::string_view cannot_create_in = "cannot create a file in";
-constexpr std::string_view cannot_write = "cannot write";
-constexpr std::string_view cannot_create = "cannot create";
-constexpr std::string_view cannot_inspect = "cannot inspect";
+using namespace failure_text;
 // For a code the system has no text for.
 constexpr std::string_view unknown_error_prefix = "system error ";
 
 // Below this length a path goes to Win32 as it is. 248, not MAX_PATH (260):
 // CreateDirectoryW leaves room for an 8.3 file name inside the folder.
 constexpr std::size_t plain_path_limit = 248;
-
-// ERROR_DIRECTORY_NOT_SUPPORTED, which MinGW's headers lack.
-constexpr DWORD error_directory_not_supported = 336;
 
 // Win32 error codes with the system's own text (FormatMessageW), in UTF-8 for
 // the message boxes. The standard library's system_category would give the
@@ -174,7 +165,7 @@ InputFile::InputFile(const fs::path& path) : path_(path)
     // never end: only disk files are read.
     if (::GetFileType(handle_) != FILE_TYPE_DISK) {
         ::CloseHandle(handle_);
-        throw_windows_error(ERROR_NOT_SUPPORTED, not_regular, path);
+        throw not_regular_file_error(path);
     }
     FILE_STANDARD_INFO info{};
     if (!::GetFileInformationByHandleEx(handle_, FileStandardInfo, &info, sizeof info)) {
@@ -184,7 +175,7 @@ InputFile::InputFile(const fs::path& path) : path_(path)
     }
     if (info.Directory) {
         ::CloseHandle(handle_);
-        throw_windows_error(error_directory_not_supported, not_regular, path);
+        throw not_regular_file_error(path);
     }
     try {
         at_open_ = current_stamp();

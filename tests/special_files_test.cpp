@@ -2,6 +2,8 @@
 // fail on their own.
 
 #include "folders/folder_operation.h"
+#include "platform/display_path.h"
+#include "platform/files.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 
@@ -47,6 +49,25 @@ TEST(SpecialFiles, FifosAreSkippedAndDanglingLinksFail)
                            "Skipped, not a regular file: 1\n"
                            "Failed: 1"}));
     EXPECT_EQ(folder_names(output.path()), std::vector<std::string>{"plain.txt.enc"});
+}
+
+// Should a folder or a FIFO take a file's place after the walk, opening it
+// for reading refuses it in the words of every other failure, without waiting
+// for a writer.
+TEST(SpecialFiles, InputFileRefusesFoldersAndFifos)
+{
+    TempFolder folder;
+    fs::create_directory(folder / "sub");
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    for (const fs::path& path : {folder / "sub", folder / "pipe"}) {
+        try {
+            platform::InputFile input(path);
+            ADD_FAILURE() << "opened " << path;
+        } catch (const std::system_error& failure) {
+            EXPECT_EQ(std::string(failure.what()),
+                      "cannot open " + display_path(path) + ": not a regular file");
+        }
+    }
 }
 
 }  // namespace

@@ -327,9 +327,8 @@ TEST(WindowsInput, RefusesWhatIsNotADiskFileWithoutWaiting)
             InputFile input(path);
             ADD_FAILURE() << "opened " << path.string();
         } catch (const std::system_error& failure) {
-            EXPECT_TRUE(std::string_view(failure.what())
-                            .starts_with("not a regular file: " + display_path(path) + ": "))
-                << failure.what();
+            EXPECT_EQ(std::string(failure.what()),
+                      "cannot open " + display_path(path) + ": not a regular file");
         }
     }
     ::CloseHandle(pipe);

@@ -1,0 +1,35 @@
+#pragma once
+// The failure texts of files.h, shared by its POSIX and Windows sides. Each
+// failure reads "<what was being done> <path>: <reason>"; the texts below are
+// the first part, and the reason is the operating system's message, except
+// for the two failures whose reason this program names itself. Internal to
+// platform/.
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace quillfen::platform {
+
+namespace failure_text {
+inline constexpr std::string_view cannot_open = "cannot open";
+inline constexpr std::string_view cannot_read = "cannot read";
+inline constexpr std::string_view cannot_create_in = "cannot create a file in";
+inline constexpr std::string_view cannot_write = "cannot write";
+inline constexpr std::string_view cannot_create = "cannot create";
+inline constexpr std::string_view cannot_inspect = "cannot inspect";
+}  // namespace failure_text
+
+// A name that the drive will not store: ':' or '?' on a FAT or exFAT drive,
+// say, or a character outside ASCII for some FAT drivers. The drivers report
+// it in words meant for other faults ("No such file or directory",
+// "Operation not permitted"), which would send the user looking for a
+// missing or locked folder; callers make sure it is the name first.
+// what() reads "cannot create <path>: the drive does not accept this file name".
+std::system_error refused_name_error(const std::filesystem::path& path);
+
+// A directory, FIFO, device or anything else that is not a regular file,
+// refused by InputFile. what() reads "cannot open <path>: not a regular file".
+std::system_error not_regular_file_error(const std::filesystem::path& path);
+
+}  // namespace quillfen::platform
