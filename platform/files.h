@@ -126,8 +126,6 @@ public:
     // the name, never the content under it.
     void publish();
 
-    const std::filesystem::path& temporary_path() const noexcept { return temporary_path_; }
-
 private:
     void discard() noexcept;
 

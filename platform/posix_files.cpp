@@ -4,6 +4,7 @@
 
 #include "platform/display_path.h"
 #include "platform/file_failures.h"
+#include "platform/output_file_native.h"
 #include "platform/posix_publish.h"
 
 #include <cerrno>
@@ -128,46 +129,39 @@ FileStamp InputFile::current_stamp() const
     return stamp_of(info);
 }
 
-OutputFile::OutputFile(const fs::path& final_path) : final_path_(final_path), handle_(-1)
+bool native::create_exclusive(const fs::path& temporary, const fs::path& final_path, int& handle)
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary_path_ =
-            final_path.parent_path() / temporary_name_for(final_path.filename(), random_tag());
-        // Owner only while it fills: no one else may read a partial copy
-        // (plaintext, when decrypting), nor one that a crash leaves behind.
-        handle_ =
-            retry_open(temporary_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-        if (handle_ >= 0) {
-            open_ = true;
-            return;
-        }
-        if (errno != EEXIST) {
-            const int error = errno;
-            // The temporary's name holds the final name whole: a name the
-            // drive refuses is refused here, before any work is done.
-            if (drive_refuses_name(error, final_path)) {
-                throw refused_name_error(final_path);
-            }
-            throw_errno(error, cannot_create_in, final_path.parent_path());
-        }
+    // Owner only while it fills: no one else may read a partial copy
+    // (plaintext, when decrypting), nor one that a crash leaves behind.
+    handle = retry_open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    if (handle >= 0) {
+        return true;
     }
-    throw_errno(EEXIST, cannot_create_in, final_path.parent_path());
+    const int error = errno;
+    if (error == EEXIST) {
+        return false;
+    }
+    // The temporary's name holds the final name whole: a name the drive
+    // refuses is refused here, before any work is done.
+    if (drive_refuses_name(error, final_path)) {
+        throw refused_name_error(final_path);
+    }
+    throw_errno(error, cannot_create_in, final_path.parent_path());
 }
 
-OutputFile::~OutputFile()
+void native::throw_no_free_name(const fs::path& folder)
 {
-    if (!published_) {
-        discard();
-    }
+    throw_errno(EEXIST, cannot_create_in, folder);
 }
 
-void OutputFile::discard() noexcept
+void native::close(int handle) noexcept
 {
-    if (open_) {
-        ::close(handle_);
-        open_ = false;
-    }
-    ::unlink(temporary_path_.c_str());
+    ::close(handle);
+}
+
+void native::remove(const fs::path& path) noexcept
+{
+    ::unlink(path.c_str());
 }
 
 void OutputFile::write_all(std::span<const std::uint8_t> bytes)

@@ -5,6 +5,7 @@
 
 #include "platform/display_path.h"
 #include "platform/file_failures.h"
+#include "platform/output_file_native.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -236,47 +237,40 @@ FileStamp InputFile::current_stamp() const
             .changed = {basic.ChangeTime.QuadPart, 0}};
 }
 
-OutputFile::OutputFile(const fs::path& final_path)
-    : final_path_(final_path), handle_(INVALID_HANDLE_VALUE)
+bool native::create_exclusive(const fs::path& temporary, const fs::path& final_path, HANDLE& handle)
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary_path_ =
-            final_path.parent_path() / temporary_name_for(final_path.filename(), random_tag());
-        // CREATE_NEW fails if anything has the name: the file is ours alone.
-        // No security attributes: the file takes the folder's inherited
-        // access rules, as any new file there does.
-        handle_ = ::CreateFileW(win32_path(temporary_path_).c_str(), GENERIC_WRITE, 0, nullptr,
-                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle_ != INVALID_HANDLE_VALUE) {
-            open_ = true;
-            return;
-        }
-        const DWORD error = ::GetLastError();
-        // The temporary's name holds the final name whole.
-        if (is_refused_name_error(error)) {
-            throw refused_name_error(final_path);
-        }
-        if (!is_exists_error(error)) {
-            throw_windows_error(error, cannot_create_in, final_path.parent_path());
-        }
+    // CREATE_NEW fails if anything has the name: the file is ours alone.
+    // No security attributes: the file takes the folder's inherited access
+    // rules, as any new file there does.
+    handle = ::CreateFileW(win32_path(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        return true;
     }
-    throw_windows_error(ERROR_FILE_EXISTS, cannot_create_in, final_path.parent_path());
+    const DWORD error = ::GetLastError();
+    // The temporary's name holds the final name whole.
+    if (is_refused_name_error(error)) {
+        throw refused_name_error(final_path);
+    }
+    if (is_exists_error(error)) {
+        return false;
+    }
+    throw_windows_error(error, cannot_create_in, final_path.parent_path());
 }
 
-OutputFile::~OutputFile()
+void native::throw_no_free_name(const fs::path& folder)
 {
-    if (!published_) {
-        discard();
-    }
+    throw_windows_error(ERROR_FILE_EXISTS, cannot_create_in, folder);
 }
 
-void OutputFile::discard() noexcept
+void native::close(HANDLE handle) noexcept
 {
-    if (open_) {
-        ::CloseHandle(handle_);
-        open_ = false;
-    }
-    ::DeleteFileW(win32_path(temporary_path_).c_str());
+    ::CloseHandle(handle);
+}
+
+void native::remove(const fs::path& path) noexcept
+{
+    ::DeleteFileW(win32_path(path).c_str());
 }
 
 void OutputFile::write_all(std::span<const std::uint8_t> bytes)

@@ -61,11 +61,15 @@ TEST_P(FileModes, OwnerOnlyWhileWrittenThenAsAnyNewFile)
     TempFolder folder;
     const std::string content = pattern_bytes(100'000);
     platform::OutputFile output(folder / "secret.key");
+    // The folder holds nothing else, so its one name is the temporary's.
+    const auto names = folder_names(folder.path());
+    ASSERT_EQ(names.size(), 1u);
+    const fs::path temporary = folder / names.front();
     output.write_all(std::span(reinterpret_cast<const std::uint8_t*>(content.data()), 50'000));
-    EXPECT_EQ(mode_of(output.temporary_path()), 0600);
+    EXPECT_EQ(mode_of(temporary), 0600);
     output.write_all(
         std::span(reinterpret_cast<const std::uint8_t*>(content.data()) + 50'000, 50'000));
-    EXPECT_EQ(mode_of(output.temporary_path()), 0600);
+    EXPECT_EQ(mode_of(temporary), 0600);
     output.publish();
     EXPECT_EQ(mode_of(folder / "secret.key"), ordinary_mode_in(folder.path()));
     EXPECT_EQ(mode_of(folder / "secret.key"), 0666 & ~GetParam());

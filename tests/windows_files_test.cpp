@@ -121,7 +121,8 @@ TEST(WindowsPublish, WritesTheFileAndLeavesNothingElse)
     const fs::path final_path = folder / L"report.txt";
     {
         OutputFile output(final_path);
-        EXPECT_EQ(output.temporary_path().parent_path(), folder.path());
+        // The temporary is beside the final name.
+        EXPECT_EQ(wide_names(folder.path()).size(), 1u);
         output.write_all(bytes_of("fresh content"));
         output.publish();
     }
@@ -158,7 +159,8 @@ TEST(WindowsPublish, OfTwoWritersOfOneNameOnlyTheFirstPublishes)
     const fs::path final_path = folder / L"report.txt";
     OutputFile first(final_path);
     OutputFile second(final_path);
-    EXPECT_NE(first.temporary_path(), second.temporary_path());
+    // Each has a temporary of its own.
+    EXPECT_EQ(wide_names(folder.path()).size(), 2u);
     first.write_all(bytes_of("first"));
     second.write_all(bytes_of("second"));
     first.publish();

@@ -1,0 +1,24 @@
+#pragma once
+// The calls in which OutputFile's portable part (output_file.cpp) differs by
+// platform, defined in posix_files.cpp and windows_files.cpp. Internal to
+// platform/.
+
+#include "platform/files.h"
+
+#include <filesystem>
+
+namespace quillfen::platform::native {
+
+// Creates `temporary` for writing, failing if anything has that name, and
+// sets `handle`. False when the name was taken; any other failure throws, a
+// name the drive refuses as refused_name_error(final_path).
+bool create_exclusive(const std::filesystem::path& temporary,
+                      const std::filesystem::path& final_path, NativeHandle& handle);
+
+// Every try found its name taken: throws the platform's "file exists".
+[[noreturn]] void throw_no_free_name(const std::filesystem::path& folder);
+
+void close(NativeHandle handle) noexcept;
+void remove(const std::filesystem::path& path) noexcept;
+
+}  // namespace quillfen::platform::native
