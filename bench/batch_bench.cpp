@@ -13,6 +13,7 @@
 #include "folders/folder_operation.h"
 #include "platform/files.h"
 #include "support/scripted_dialogs.h"
+#include "support/temp_folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,7 +64,7 @@ void time_batches(benchmark::State& state, Results& results, const BatchMeasures
         bool ok = true;
         for (int turn = 0; turn < 2; ++turn) {
             const bool alone = (turn == 0) == alone_first;
-            const ScratchFolder output(files.folder(), "out");
+            const testing::TempFolder output(files.folder(), "out");
             flush_file_systems();
             const Stopwatch watch;
             ok = ok && (alone ? one_at_a_time(decrypting ? &decrypt_file : &encrypt_file, input,

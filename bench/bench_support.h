@@ -2,8 +2,6 @@
 // Small helpers the benchmarks share: fixture files,
 // child processes and a stopwatch.
 
-#include "support/temp_folder.h"
-
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,9 +12,6 @@
 #include <vector>
 
 namespace quillfen::bench {
-
-// A fresh folder inside a base folder, removed with its content afterwards.
-using ScratchFolder = testing::TempFolder;
 
 // Writes `size` bytes of cheap, incompressible-looking content.
 void write_fixture_file(const std::filesystem::path& path, std::uint64_t size, unsigned seed);

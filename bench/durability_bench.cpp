@@ -8,6 +8,7 @@
 #include "bench/benchmarks.h"
 
 #include "platform/files.h"
+#include "support/temp_folder.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -78,7 +79,7 @@ void time_durability(benchmark::State& state, Results& results, const BenchSetti
     const std::size_t count = settings.small_file_count;
     const std::vector<std::uint8_t> bytes(settings.small_file_bytes, 0x5a);
     for (auto _ : state) {
-        const ScratchFolder folder(settings.disk_folder, "quillfen-bench-durability");
+        const testing::TempFolder folder(settings.disk_folder, "quillfen-bench-durability");
         flush_file_systems();
         const Stopwatch watch;
         if (batch) {

@@ -3,6 +3,7 @@
 // the folder operation, on first use; removed with the fixture.
 
 #include "bench/bench_support.h"
+#include "support/temp_folder.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -27,7 +28,7 @@ private:
     std::string name_;
     std::size_t count_;
     std::size_t size_;
-    std::optional<ScratchFolder> folder_;
+    std::optional<testing::TempFolder> folder_;
 };
 
 }  // namespace quillfen::bench

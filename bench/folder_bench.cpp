@@ -13,6 +13,7 @@
 #include "cipher/key_derivation.h"
 #include "folders/folder_operation.h"
 #include "support/scripted_dialogs.h"
+#include "support/temp_folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,7 +54,7 @@ void time_folder_operation(benchmark::State& state, Results& results, FolderMeas
 {
     const fs::path input = operation.selects_encrypted_names ? files.encrypted() : files.plain();
     for (auto _ : state) {
-        const ScratchFolder output(files.folder(), "out");
+        const testing::TempFolder output(files.folder(), "out");
         testing::ScriptedDialogs dialogs({input, output.path()});
         const double keys_seconds = time_keys(results, files.count());
         flush_file_systems();
@@ -75,7 +76,7 @@ void time_folder_operation(benchmark::State& state, Results& results, FolderMeas
 void time_openssl_tool(benchmark::State& state, Results& results, FixtureFolder& files)
 {
     for (auto _ : state) {
-        const ScratchFolder output(files.folder(), "openssl");
+        const testing::TempFolder output(files.folder(), "openssl");
         flush_file_systems();
         const Stopwatch watch;
         for (const auto& entry : fs::directory_iterator(files.plain())) {

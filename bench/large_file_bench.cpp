@@ -8,6 +8,7 @@
 #include "cipher/file_cipher.h"
 #include "platform/files.h"
 #include "support/scripted_dialogs.h"
+#include "support/temp_folder.h"
 
 #include <openssl/evp.h>
 
@@ -56,7 +57,7 @@ public:
 private:
     fs::path base_;
     std::uint64_t size_;
-    std::optional<ScratchFolder> folder_;
+    std::optional<testing::TempFolder> folder_;
 };
 
 void time_file_operation(benchmark::State& state, Results& results, std::string_view measure,
@@ -64,7 +65,7 @@ void time_file_operation(benchmark::State& state, Results& results, std::string_
 {
     const fs::path input = from_encrypted ? files.encrypted() : files.source();
     for (auto _ : state) {
-        const ScratchFolder output(files.folder(), "out");
+        const testing::TempFolder output(files.folder(), "out");
         testing::ScriptedDialogs dialogs;
         flush_file_systems();
         const Stopwatch watch;
@@ -121,7 +122,7 @@ void time_input_output(benchmark::State& state, Results& results, LargeFiles& fi
     constexpr std::size_t chunk = std::size_t{1} << 20;
     std::vector<std::uint8_t> buffer(chunk);
     for (auto _ : state) {
-        const ScratchFolder output(files.folder(), "io");
+        const testing::TempFolder output(files.folder(), "io");
         flush_file_systems();
         const Stopwatch watch;
         platform::InputFile input(files.source());
@@ -142,7 +143,7 @@ void time_dd(benchmark::State& state, Results& results, LargeFiles& files)
 {
     const std::string count = std::to_string((files.size() + (1 << 20) - 1) >> 20);
     for (auto _ : state) {
-        const ScratchFolder output(files.folder(), "dd");
+        const testing::TempFolder output(files.folder(), "dd");
         flush_file_systems();
         const Stopwatch watch;
         const int status =

@@ -11,6 +11,7 @@
 #include "cipher/file_cipher.h"
 #include "folders/folder_operation.h"
 #include "support/scripted_dialogs.h"
+#include "support/temp_folder.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -141,14 +142,14 @@ void time_peak_memory(benchmark::State& state, Results& results, const BenchSett
         const Stopwatch watch;
         std::optional<Growth> files;
         {
-            const ScratchFolder folder(base, "quillfen-bench-memory");
+            const testing::TempFolder folder(base, "quillfen-bench-memory");
             write_fixture_file(folder.path() / "memory.bin", settings.memory_file_bytes, 2);
             files =
                 in_child([&](Growth& growth) { return measure_one_file(folder.path(), growth); });
         }
         std::optional<Growth> batch;
         {
-            const ScratchFolder folder(base, "quillfen-bench-memory");
+            const testing::TempFolder folder(base, "quillfen-bench-memory");
             batch = in_child([&](Growth& growth) {
                 return measure_folder(folder.path(), settings.memory_file_bytes, growth);
             });
