@@ -5,8 +5,7 @@
 
 #include "cipher/key_batch.h"
 #include "cipher/openssl_error.h"
-
-#include <openssl/evp.h>
+#include "support/openssl_pbkdf2.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +23,10 @@ struct Case {
     Bytes salt;
 };
 
-Bytes openssl_pbkdf2(const Case& c, unsigned iterations)
+// The 32-byte key OpenSSL derives for the case.
+Bytes openssl_key(const Case& c, unsigned iterations)
 {
-    Bytes key(32);
-    EXPECT_EQ(
-        PKCS5_PBKDF2_HMAC(c.password.data(), static_cast<int>(c.password.size()), c.salt.data(),
-                          static_cast<int>(c.salt.size()), static_cast<int>(iterations),
-                          EVP_sha256(), static_cast<int>(key.size()), key.data()),
-        1);
-    return key;
+    return testing::openssl_pbkdf2(c.password, c.salt, iterations, 32);
 }
 
 Bytes bytes_of(const SecureBuffer& key)
@@ -91,7 +85,7 @@ const FullCount& full_count()
             f.cases[i].password = f.cases[0].password;
         }
         for (const Case& c : f.cases) {
-            f.expected.push_back(openssl_pbkdf2(c, format_iterations));
+            f.expected.push_back(openssl_key(c, format_iterations));
         }
         return f;
     }();
@@ -130,7 +124,7 @@ TEST_P(EachKeyWay, AgreesWithOpenSslOnTheTableInBatchesOfEverySize)
         const std::vector<SecureBuffer> keys = derive_keys_by(way, requests_of(cases), iterations);
         ASSERT_EQ(keys.size(), size);
         for (std::size_t i = 0; i < size; ++i) {
-            ASSERT_EQ(bytes_of(keys[i]), openssl_pbkdf2(cases[i], iterations))
+            ASSERT_EQ(bytes_of(keys[i]), openssl_key(cases[i], iterations))
                 << "case " << offset + i << " (lane " << i << " of " << size << "), password of "
                 << cases[i].password.size() << " bytes, salt of " << cases[i].salt.size()
                 << " bytes, " << iterations << " iterations";
@@ -238,7 +232,7 @@ TEST(KeyBatch, AWayThatFailsItsKnownAnswerIsNeverUsedAndOpenSslDerivesInstead)
     // breathe between any two keys.
     EXPECT_EQ(pauses, cases.size() - 1);
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        EXPECT_EQ(bytes_of(keys[i]), openssl_pbkdf2(cases[i], iterations)) << "case " << i;
+        EXPECT_EQ(bytes_of(keys[i]), openssl_key(cases[i], iterations)) << "case " << i;
     }
     for (const KeyWay way : all_key_ways) {
         if (way != KeyWay::openssl && key_way_usable(way)) {

@@ -6,8 +6,7 @@
 #include "cipher/openssl_error.h"
 #include "cipher/pbkdf2_sha256.h"
 #include "support/hex.h"
-
-#include <openssl/evp.h>
+#include "support/openssl_pbkdf2.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +23,7 @@ using Derive = void (*)(std::string_view, std::span<const std::uint8_t>, unsigne
 
 using testing::bytes_of;
 using testing::from_hex;
-
-Bytes openssl_pbkdf2(std::string_view password, const Bytes& salt, unsigned iterations,
-                     std::size_t length)
-{
-    Bytes key(length);
-    const int done = PKCS5_PBKDF2_HMAC(password.empty() ? "" : password.data(),
-                                       static_cast<int>(password.size()), salt.data(),
-                                       static_cast<int>(salt.size()), static_cast<int>(iterations),
-                                       EVP_sha256(), static_cast<int>(length), key.data());
-    EXPECT_EQ(done, 1);
-    return key;
-}
+using testing::openssl_pbkdf2;
 
 struct Way {
     const char* name;
