@@ -4,7 +4,7 @@
 
 #include "platform/display_path.h"
 #include "platform/file_failures.h"
-#include "platform/output_file_native.h"
+#include "platform/native_files.h"
 #include "platform/posix_publish.h"
 
 #include <cerrno>
@@ -83,41 +83,17 @@ InputFile::~InputFile()
     ::close(handle_);
 }
 
-std::size_t InputFile::read_full(std::span<std::uint8_t> buffer)
+std::size_t native::read_some(int handle, std::uint8_t* data, std::size_t size,
+                              const fs::path& path)
 {
-    const std::size_t wanted =
-        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size() - read_so_far_));
-    std::size_t total = 0;
-    while (total < wanted) {
-        const ssize_t got = ::read(handle_, buffer.data() + total, wanted - total);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw_errno(errno, cannot_read, path_);
-        }
-        if (got == 0) {
-            throw SourceChanged(display_path(path_));
-        }
-        total += static_cast<std::size_t>(got);
-    }
-    read_so_far_ += total;
-    return total;
-}
-
-void InputFile::check_unchanged()
-{
-    std::uint8_t past_the_end = 0;
     ssize_t got;
     do {
-        got = ::read(handle_, &past_the_end, 1);
+        got = ::read(handle, data, size);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
-        throw_errno(errno, cannot_read, path_);
+        throw_errno(errno, cannot_read, path);
     }
-    if (got != 0 || !current_stamp().shows_no_change_from(at_open_)) {
-        throw SourceChanged(display_path(path_));
-    }
+    return static_cast<std::size_t>(got);
 }
 
 FileStamp InputFile::current_stamp() const

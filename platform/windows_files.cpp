@@ -5,7 +5,7 @@
 
 #include "platform/display_path.h"
 #include "platform/file_failures.h"
-#include "platform/output_file_native.h"
+#include "platform/native_files.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -191,36 +191,14 @@ InputFile::~InputFile()
     ::CloseHandle(handle_);
 }
 
-std::size_t InputFile::read_full(std::span<std::uint8_t> buffer)
+std::size_t native::read_some(HANDLE handle, std::uint8_t* data, std::size_t size,
+                              const fs::path& path)
 {
-    const std::size_t wanted =
-        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size() - read_so_far_));
-    std::size_t total = 0;
-    while (total < wanted) {
-        DWORD got = 0;
-        if (!::ReadFile(handle_, buffer.data() + total, clamp_to_dword(wanted - total), &got,
-                        nullptr)) {
-            throw_windows_error(::GetLastError(), cannot_read, path_);
-        }
-        if (got == 0) {
-            throw SourceChanged(display_path(path_));
-        }
-        total += got;
-    }
-    read_so_far_ += total;
-    return total;
-}
-
-void InputFile::check_unchanged()
-{
-    std::uint8_t past_the_end = 0;
     DWORD got = 0;
-    if (!::ReadFile(handle_, &past_the_end, 1, &got, nullptr)) {
-        throw_windows_error(::GetLastError(), cannot_read, path_);
+    if (!::ReadFile(handle, data, clamp_to_dword(size), &got, nullptr)) {
+        throw_windows_error(::GetLastError(), cannot_read, path);
     }
-    if (got != 0 || !current_stamp().shows_no_change_from(at_open_)) {
-        throw SourceChanged(display_path(path_));
-    }
+    return got;
 }
 
 FileStamp InputFile::current_stamp() const

@@ -1,13 +1,20 @@
 #pragma once
-// The calls in which OutputFile's portable part (output_file.cpp) differs by
-// platform, defined in posix_files.cpp and windows_files.cpp. Internal to
-// platform/.
+// The calls in which the portable part of files.h (portable_files.cpp)
+// differs by platform, defined in posix_files.cpp and windows_files.cpp.
+// Internal to platform/.
 
 #include "platform/files.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 
 namespace quillfen::platform::native {
+
+// Reads up to `size` bytes into `data`; 0 at the end of the file. Throws
+// "cannot read <path>: ..." on failure.
+std::size_t read_some(NativeHandle handle, std::uint8_t* data, std::size_t size,
+                      const std::filesystem::path& path);
 
 // Creates `temporary` for writing, failing if anything has that name, and
 // sets `handle`. False when the name was taken; any other failure throws, a

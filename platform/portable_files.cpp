@@ -1,0 +1,72 @@
+// What InputFile and OutputFile do the same way on every platform: reading
+// up to the size at opening, finding a free temporary name and removing the
+// temporary unless it was published. The calls themselves are in
+// native_files.h.
+
+#include "platform/files.h"
+
+#include "platform/display_path.h"
+#include "platform/native_files.h"
+
+#include <algorithm>
+
+namespace quillfen::platform {
+
+namespace fs = std::filesystem;
+
+std::size_t InputFile::read_full(std::span<std::uint8_t> buffer)
+{
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size() - read_so_far_));
+    std::size_t total = 0;
+    while (total < wanted) {
+        const std::size_t got =
+            native::read_some(handle_, buffer.data() + total, wanted - total, path_);
+        if (got == 0) {
+            throw SourceChanged(display_path(path_));
+        }
+        total += got;
+    }
+    read_so_far_ += total;
+    return total;
+}
+
+void InputFile::check_unchanged()
+{
+    std::uint8_t past_the_end = 0;
+    if (native::read_some(handle_, &past_the_end, 1, path_) != 0 ||
+        !current_stamp().shows_no_change_from(at_open_)) {
+        throw SourceChanged(display_path(path_));
+    }
+}
+
+OutputFile::OutputFile(const fs::path& final_path) : final_path_(final_path)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary_path_ =
+            final_path.parent_path() / temporary_name_for(final_path.filename(), random_tag());
+        if (native::create_exclusive(temporary_path_, final_path, handle_)) {
+            open_ = true;
+            return;
+        }
+    }
+    native::throw_no_free_name(final_path.parent_path());
+}
+
+OutputFile::~OutputFile()
+{
+    if (!published_) {
+        discard();
+    }
+}
+
+void OutputFile::discard() noexcept
+{
+    if (open_) {
+        native::close(handle_);
+        open_ = false;
+    }
+    native::remove(temporary_path_);
+}
+
+}  // namespace quillfen::platform
