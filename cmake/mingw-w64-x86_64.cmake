@@ -3,11 +3,16 @@
 # std::mutex need).
 #
 #   cmake -S . -B build-windows/quillfen -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-#         -DQUILLFEN_WINDOWS_PREFIXES="<libcrypto prefix>;<GoogleTest prefix>"
+#         -DQUILLFEN_WINDOWS_PREFIXES="<libcrypto>;<GoogleTest>;<Qt for Windows>"
 #
 # QUILLFEN_WINDOWS_PREFIXES lists folders holding Windows builds of the
 # dependencies (include/, lib/, lib/cmake/); they are searched like the
 # compiler's own sysroot. scripts/windows-check makes them.
+#
+# Programs use the MinGW runtime DLLs (libstdc++-6.dll and the rest), as the
+# Qt DLLs built with this compiler do: one C++ runtime in the process, so
+# exceptions, allocations and standard-library objects may cross between the
+# program and Qt. cmake/mingw_runtime.cmake puts the DLLs beside the programs.
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -17,6 +22,17 @@ set(CMAKE_C_COMPILER ${QUILLFEN_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${QUILLFEN_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${QUILLFEN_MINGW_TRIPLE}-windres)
 
+# Qt for Windows runs the host's moc, rcc and uic, which must be its own
+# version; Debian keeps their CMake packages under the multiarch folder.
+if(NOT QT_HOST_PATH AND EXISTS /usr/lib/qt6/libexec/moc)
+  set(QT_HOST_PATH /usr)
+  file(GLOB QUILLFEN_HOST_QT_INFO /usr/lib/*/cmake/Qt6HostInfo)
+  if(QUILLFEN_HOST_QT_INFO)
+    list(GET QUILLFEN_HOST_QT_INFO 0 QUILLFEN_HOST_QT_INFO)
+    get_filename_component(QT_HOST_PATH_CMAKE_DIR ${QUILLFEN_HOST_QT_INFO} DIRECTORY)
+  endif()
+endif()
+
 # try_compile projects read this file again, and need the prefixes too.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES QUILLFEN_WINDOWS_PREFIXES)
 set(CMAKE_FIND_ROOT_PATH /usr/${QUILLFEN_MINGW_TRIPLE} ${QUILLFEN_WINDOWS_PREFIXES})
@@ -24,10 +40,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# One self-contained .exe: no MinGW runtime DLLs to ship beside it, or to be
-# found by Wine.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # On Linux, test executables (and GoogleTest's discovery of their tests) run
 # under the 64-bit Wine loader, which Debian keeps off PATH, unless the

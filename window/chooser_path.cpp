@@ -9,7 +9,11 @@ std::filesystem::path path_from_chooser_text(const QString& text)
 #ifdef _WIN32
     // Windows paths are UTF-16, as QString is; going through any 8-bit
     // encoding would lose every character outside the active code page.
-    return std::filesystem::path(text.toStdWString());
+    // Qt's choosers answer with '/' separators, the core joins names on with
+    // backslashes: without this, a box would show a path with both.
+    std::filesystem::path path(text.toStdWString());
+    path.make_preferred();
+    return path;
 #else
     // POSIX paths are bytes; Qt's file-name encoding is the one it used to
     // turn those bytes into the text the chooser shows, so it gives them back.

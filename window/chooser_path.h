@@ -7,7 +7,8 @@
 
 namespace quillfen {
 
-// The native path named by the chooser's text, every character kept.
+// The native path named by the chooser's text, every character kept, with
+// the system's own separators.
 std::filesystem::path path_from_chooser_text(const QString& text);
 
 }  // namespace quillfen

@@ -75,7 +75,11 @@ QImage solid_picture(QSize size, QColor colour)
 
 QString to_qstring(const std::filesystem::path& path)
 {
-    return QString::fromStdString(path.string());
+    // Not path.string(): on Windows that is the active code page, which holds
+    // few of the names the tests use.
+    const std::u8string text = path.u8string();
+    return QString::fromUtf8(reinterpret_cast<const char*>(text.data()),
+                             static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace quillfen::testing

@@ -1,0 +1,66 @@
+# quillfen.exe on Windows: its resources (icon, version information, manifest)
+# and the DLLs installed beside it. Included from packaging/CMakeLists.txt.
+
+enable_language(RC)
+set(QUILLFEN_WINDOWS_DIR ${CMAKE_CURRENT_LIST_DIR})
+configure_file(${QUILLFEN_WINDOWS_DIR}/quillfen.rc.in ${CMAKE_CURRENT_BINARY_DIR}/quillfen.rc @ONLY)
+
+# Compiled here, where the RC language is on, and linked into quillfen.
+add_library(quillfen_resources OBJECT ${CMAKE_CURRENT_BINARY_DIR}/quillfen.rc)
+# The resource compiler does not see that the icon or manifest changed.
+set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/quillfen.rc PROPERTIES
+  OBJECT_DEPENDS "${QUILLFEN_WINDOWS_DIR}/quillfen.ico;${QUILLFEN_WINDOWS_DIR}/quillfen.manifest")
+if(MSVC)
+  # MSVC's linker writes a manifest of its own and merges this one into it.
+  target_sources(quillfen PRIVATE ${QUILLFEN_WINDOWS_DIR}/quillfen.manifest)
+else()
+  target_compile_definitions(quillfen_resources PRIVATE QUILLFEN_EMBED_MANIFEST)
+endif()
+target_link_libraries(quillfen PRIVATE quillfen_resources)
+
+include(GNUInstallDirs)
+if(CMAKE_HOST_WIN32)
+  # windeployqt comes with Qt: an imported target in newer versions, beside
+  # qmake in all of them. At install time, in the folder being installed to
+  # (CPack's too), it copies the Qt libraries and plugins the program needs.
+  if(TARGET Qt6::windeployqt)
+    set(QUILLFEN_WINDEPLOYQT $<TARGET_FILE:Qt6::windeployqt>)
+  else()
+    get_target_property(QUILLFEN_QMAKE Qt6::qmake IMPORTED_LOCATION)
+    get_filename_component(QUILLFEN_QT_BIN ${QUILLFEN_QMAKE} DIRECTORY)
+    find_program(QUILLFEN_WINDEPLOYQT windeployqt HINTS ${QUILLFEN_QT_BIN} REQUIRED)
+  endif()
+  install(CODE "
+    set(quillfen_exe \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:quillfen>\")
+    execute_process(COMMAND \"${QUILLFEN_WINDEPLOYQT}\" --no-translations \"\${quillfen_exe}\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  ")
+else()
+  # Cross-built: windeployqt is not made for a Linux host, so its work is
+  # done here, with what the program loads: the three Qt libraries, the
+  # windows platform plugin and the MinGW runtime. The program forces the
+  # Fusion style, built into Qt Widgets, and its picture is a PNG, read by
+  # Qt Gui itself: no style or image-format plugin.
+  install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
+                ${QUILLFEN_MINGW_RUNTIME_DLLS}
+          DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>
+          DESTINATION ${CMAKE_INSTALL_BINDIR}/platforms)
+  # Shipped without symbol tables, which only a debugger reads: a third of
+  # Qt's size.
+  if(CMAKE_STRIP)
+    install(CODE "
+      file(GLOB dlls \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/*.dll\"
+                     \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/platforms/*.dll\")
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \${dlls} COMMAND_ERROR_IS_FATAL ANY)
+    ")
+  endif()
+endif()
+# The package's quillfen.exe without its symbol table too.
+set(CPACK_STRIP_FILES ON)
+
+# The same beside the program in the build folder, so it starts from there.
+if(NOT MSVC)
+  quillfen_copy_beside_programs(quillfen "" Qt6::Core Qt6::Gui Qt6::Widgets)
+  quillfen_copy_beside_programs(quillfen platforms Qt6::QWindowsIntegrationPlugin)
+endif()
