@@ -5,10 +5,8 @@
 // To re-make docs/window.png, from the top of the repository:
 //   cmake --build build --target screenshot
 
-#include "window/badge_row.h"
-#include "window/image_encrypt_decrypt_app.h"
+#include "start_up.h"
 #include "window/main_window.h"
-#include "window/theme.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -28,13 +26,10 @@ int main(int argc, char* argv[])
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    quillfen::apply_dark_appearance(application);
+    quillfen::set_up_application(application);
 
-    QWidget app;
-    quillfen::set_up_main_window(app);
-    quillfen::add_badge_row(&app, QString::fromLocal8Bit(argv[1]));
-    quillfen::add_heading(&app);
-    ImageEncryptDecryptApp app_instance(&app);
+    quillfen::ProgramWindow window(QString::fromLocal8Bit(argv[1]));
+    QWidget& app = window.app;
     app.show();
     app.activateWindow();
     if (!QTest::qWaitForWindowActive(&app)) {
@@ -42,7 +37,7 @@ int main(int argc, char* argv[])
         return EXIT_FAILURE;
     }
 
-    QTest::keyClicks(app_instance.password_entry, QStringLiteral("correct horse"));
+    QTest::keyClicks(window.app_instance.password_entry, QStringLiteral("correct horse"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QApplication::processEvents();
 

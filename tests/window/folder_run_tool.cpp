@@ -6,12 +6,9 @@
 //
 // Exits 0 only when the run's last box is its success box and no other came.
 
+#include "start_up.h"
 #include "support/scripted_dialogs.h"
-#include "window/badge_row.h"
 #include "window/chooser_path.h"
-#include "window/image_encrypt_decrypt_app.h"
-#include "window/main_window.h"
-#include "window/theme.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -34,16 +31,13 @@ int main(int argc, char** argv)
                      "<password>\n");
         return 2;
     }
-    quillfen::apply_dark_appearance(application);
+    quillfen::set_up_application(application);
 
     // The folders as the choosers would have named them.
     quillfen::testing::ScriptedDialogs dialogs({quillfen::path_from_chooser_text(arguments[2]),
                                                 quillfen::path_from_chooser_text(arguments[3])});
-    QWidget app;
-    quillfen::set_up_main_window(app);
-    quillfen::add_badge_row(&app, QStringLiteral("no-such-picture.png"));
-    quillfen::add_heading(&app);
-    ImageEncryptDecryptApp controls(&app, &dialogs);
+    quillfen::ProgramWindow window(QStringLiteral("no-such-picture.png"), &dialogs);
+    ImageEncryptDecryptApp& controls = window.app_instance;
     controls.password_entry->setText(arguments[4]);
     if (encrypt) {
         controls.encrypt_folder();

@@ -1,8 +1,5 @@
 #include "window_fixture.h"
 
-#include "window/badge_row.h"
-#include "window/main_window.h"
-
 #include <QLayout>
 #include <QSpacerItem>
 #include <QTest>
@@ -10,24 +7,9 @@
 #include <gtest/gtest.h>
 
 namespace quillfen::testing {
-namespace {
-
-// The first steps of start-up, before the controls can be made. Standard
-// output is captured from here until the window is complete.
-QLabel* set_up_window_and_badge(QWidget& app, const QString& image_path)
-{
-    ::testing::internal::CaptureStdout();
-    set_up_main_window(app);
-    return add_badge_row(&app, image_path);
-}
-
-}  // namespace
 
 MainWindowUnderTest::MainWindowUnderTest(const QString& image_path, Dialogs* dialogs)
-    : badge_label(set_up_window_and_badge(app, image_path)),
-      label(add_heading(&app)),
-      app_instance(&app, dialogs),
-      start_up_output(::testing::internal::GetCapturedStdout())
+    : ProgramWindow(image_path, dialogs), start_up_output(capture.finish())
 {
     app.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&app));

@@ -1,9 +1,11 @@
 #pragma once
-// The main window built the way start-up builds it, shown offscreen, with
-// boxes and choosers going to whatever dialogs the test passes.
+// The main window built by the program's own start-up (start_up.h), shown
+// offscreen, with boxes and choosers going to whatever dialogs the test
+// passes.
 
+#include "start_up.h"
 #include "support/scripted_dialogs.h"
-#include "window/image_encrypt_decrypt_app.h"
+#include "support/stdout_capture.h"
 
 #include <QImage>
 #include <QLabel>
@@ -23,15 +25,18 @@ inline void PrintTo(const QString& text, std::ostream* out)
 
 namespace quillfen::testing {
 
-class MainWindowUnderTest {
+// Standard output caught from before start-up begins; a base of
+// MainWindowUnderTest so that it starts first.
+struct StartUpCapture {
+    StdoutCapture capture;
+};
+
+// The program's window (app, badge_label, label, app_instance), shown.
+class MainWindowUnderTest : private StartUpCapture, public ProgramWindow {
 public:
     // `dialogs` null: Qt's own dialogs, as in the program.
     MainWindowUnderTest(const QString& image_path, Dialogs* dialogs);
 
-    QWidget app;
-    QLabel* badge_label;
-    QLabel* label;
-    ImageEncryptDecryptApp app_instance;
     // What start-up wrote to standard output.
     std::string start_up_output;
 };

@@ -1,7 +1,7 @@
 // The window tests need one QApplication for the whole run, with the
 // program's own appearance, on the offscreen platform unless told otherwise.
 
-#include "window/theme.h"
+#include "start_up.h"
 
 #include <QApplication>
 #include <QtGlobal>
@@ -17,6 +17,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
-    quillfen::apply_dark_appearance(application);
+    quillfen::set_up_application(application);
     return RUN_ALL_TESTS();
 }

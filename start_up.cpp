@@ -1,0 +1,47 @@
+#include "start_up.h"
+
+#include "window/badge_row.h"
+#include "window/main_window.h"
+#include "window/theme.h"
+
+#include <QApplication>
+#include <QDir>
+
+namespace quillfen {
+namespace {
+
+constexpr QStringView application_name = u"quillfen";
+
+// The steps before the heading: the window itself, then the badge row.
+QLabel* set_up_window_and_badge(QWidget& app, const QString& image_path)
+{
+    set_up_main_window(app);
+    return add_badge_row(&app, image_path);
+}
+
+}  // namespace
+
+void set_up_application(QApplication& application)
+{
+    QApplication::setApplicationName(application_name.toString());
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUILLFEN_APP_ID));
+    apply_dark_appearance(application);
+}
+
+QString badge_image_path()
+{
+    // Beside the executable, wherever the program was started from.
+    const QString base_path = QCoreApplication::applicationDirPath();
+    const QString image_path = QDir(base_path).filePath(badge_picture_name.toString());
+    return image_path;
+}
+
+ProgramWindow::ProgramWindow(const QString& image_path, Dialogs* dialogs)
+    : badge_label(set_up_window_and_badge(app, image_path)),
+      label(add_heading(&app)),
+      app_instance(&app, dialogs)
+{
+}
+
+}  // namespace quillfen
