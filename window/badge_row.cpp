@@ -1,8 +1,8 @@
 #include "window/badge_row.h"
 
 #include "window/circular_image.h"
-#include "window/main_window.h"
 #include "window/row_stack.h"
+#include "window/theme.h"
 #include "window/window_texts.h"
 
 #include <QColor>

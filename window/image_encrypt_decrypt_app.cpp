@@ -2,9 +2,9 @@
 
 #include "cipher/secure_buffer.h"
 #include "folders/folder_operation.h"
-#include "window/main_window.h"
 #include "window/qt_dialogs.h"
 #include "window/row_stack.h"
+#include "window/theme.h"
 #include "window/window_texts.h"
 
 #include <QByteArray>
@@ -59,7 +59,7 @@ ImageEncryptDecryptApp::ImageEncryptDecryptApp(QWidget* root, quillfen::Dialogs*
       dialogs_(chosen_dialogs(dialogs, own_dialogs_, root)),
       runs_(root)
 {
-    password_label->setFont(QFont(QStringLiteral("Arial"), label_point_size));
+    password_label->setFont(quillfen::label_font(label_point_size));
     quillfen::set_label_colours(password_label, Qt::white, Qt::transparent);
     quillfen::add_row(root, password_label, label_padding);
     // Screen readers read the label with the entry.

@@ -1,11 +1,11 @@
 #include "window/main_window.h"
 
 #include "window/row_stack.h"
+#include "window/theme.h"
 #include "window/window_texts.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QFont>
 #include <QIcon>
 #include <QLabel>
 #include <QPalette>
@@ -49,20 +49,11 @@ void set_up_main_window(QWidget& window)
     window.setAccessibleName(texts::window_title.toString());
 }
 
-void set_label_colours(QLabel* label, const QColor& text, const QColor& background)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Window, background);
-    label->setPalette(palette);
-    label->setAutoFillBackground(background.alpha() != 0);
-}
-
 QLabel* add_heading(QWidget* window)
 {
     auto* label = new QLabel(texts::heading.toString(), window);
     label->setObjectName(QStringLiteral("label"));
-    label->setFont(QFont(QStringLiteral("Arial"), heading_point_size));
+    label->setFont(label_font(heading_point_size));
     set_label_colours(label, Qt::white, Qt::transparent);
     add_row(window, label, heading_padding);
     return label;

@@ -3,8 +3,6 @@
 // set_up_main_window, the badge row (badge_row.h), add_heading, then the
 // controls (ImageEncryptDecryptApp).
 
-#include <QColor>
-
 class QLabel;
 class QWidget;
 
@@ -19,9 +17,5 @@ void set_up_main_window(QWidget& window);
 
 // Row 2: the heading "Quillfen", white, "Arial" 24.
 QLabel* add_heading(QWidget* window);
-
-// Gives a label its own text and background colours; a background colour
-// only shows when the label fills its background itself.
-void set_label_colours(QLabel* label, const QColor& text, const QColor& background);
 
 }  // namespace quillfen

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QFont>
+#include <QLabel>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
@@ -14,6 +15,7 @@ namespace {
 // every platform and nothing of the desktop's own (often light) theme leaks in.
 constexpr const char* style_name = "Fusion";
 constexpr int default_point_size = 10;
+constexpr const char* label_family = "Arial";
 
 const QColor surface{0x24, 0x24, 0x24};
 const QColor field{0x34, 0x36, 0x38};
@@ -111,6 +113,20 @@ QDialogButtonBox { dialogbuttonbox-buttons-have-icons: 0; }
 
 }  // namespace
 
+QFont label_font(int point_size)
+{
+    return QFont(QString::fromLatin1(label_family), point_size);
+}
+
+void set_label_colours(QLabel* label, const QColor& text, const QColor& background)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Window, background);
+    label->setPalette(palette);
+    label->setAutoFillBackground(background.alpha() != 0);
+}
+
 void apply_dark_appearance(QApplication& application)
 {
     if (QStyle* style = QStyleFactory::create(QString::fromLatin1(style_name))) {
@@ -119,7 +135,7 @@ void apply_dark_appearance(QApplication& application)
     application.setPalette(dark_palette());
     // The rows' labels ask for Arial; the rest of the text, boxes included,
     // matches them.
-    application.setFont(QFont(QStringLiteral("Arial"), default_point_size));
+    application.setFont(label_font(default_point_size));
     application.setStyleSheet(style_sheet());
 }
 
