@@ -109,25 +109,28 @@ void answer_next_modal(std::function<void(QWidget*)> answer)
     poll->start(10);
 }
 
-// Puts HOME back however the test ends.
-class TemporaryHome {
+// Works in another folder for the test's length and goes back however it
+// ends. The home folder itself cannot be moved everywhere (Windows takes it
+// from the user's profile, not from the environment), so the test moves the
+// working folder away from it instead.
+class TemporaryWorkingFolder {
 public:
-    explicit TemporaryHome(const fs::path& home) : saved_(qgetenv("HOME"))
+    explicit TemporaryWorkingFolder(const fs::path& folder) : saved_(QDir::currentPath())
     {
-        qputenv("HOME", QFile::encodeName(to_qstring(home)));
+        QDir::setCurrent(to_qstring(folder));
     }
-    ~TemporaryHome() { qputenv("HOME", saved_); }
-    TemporaryHome(const TemporaryHome&) = delete;
-    TemporaryHome& operator=(const TemporaryHome&) = delete;
+    ~TemporaryWorkingFolder() { QDir::setCurrent(saved_); }
+    TemporaryWorkingFolder(const TemporaryWorkingFolder&) = delete;
+    TemporaryWorkingFolder& operator=(const TemporaryWorkingFolder&) = delete;
 
 private:
-    QByteArray saved_;
+    QString saved_;
 };
 
 TEST(QtDialogsForKeyboardUsers, TheChooserStartsInTheHomeFolder)
 {
-    TempFolder home;
-    const TemporaryHome temporary_home(home.path());
+    TempFolder elsewhere;
+    const TemporaryWorkingFolder working_folder(elsewhere.path());
     ASSERT_NE(QDir::currentPath(), QDir::homePath());
     QWidget window;
     window.show();
@@ -141,7 +144,7 @@ TEST(QtDialogsForKeyboardUsers, TheChooserStartsInTheHomeFolder)
         chooser->reject();
     });
     EXPECT_EQ(dialogs.choose_folder("Select Folder to Encrypt"), std::nullopt);
-    EXPECT_EQ(shown_folder, QDir(to_qstring(home.path())).absolutePath());
+    EXPECT_EQ(shown_folder, QDir(QDir::homePath()).absolutePath());
 }
 
 TEST(QtDialogsForKeyboardUsers, ABoxTextIsSelectableAndReturnStillClosesIt)
