@@ -94,32 +94,19 @@ void register_batch_benchmarks(const BenchSettings& settings, Results& results)
     const auto photos = std::make_shared<FixtureFolder>(
         settings.disk_folder, "photos", settings.photo_file_count, settings.photo_file_bytes);
     struct Case {
-        std::string_view name;
         std::shared_ptr<FixtureFolder> files;
         bool decrypting;
         BatchMeasures measures;
     };
     using namespace measure;
     const Case cases[] = {
-        {batch_small_encrypt,
-         small,
-         false,
-         {batch_small_encrypt, alone_small_encrypt, batch_small_encrypt_ratio}},
-        {batch_small_decrypt,
-         small,
-         true,
-         {batch_small_decrypt, alone_small_decrypt, batch_small_decrypt_ratio}},
-        {batch_photos_encrypt,
-         photos,
-         false,
-         {batch_photos_encrypt, alone_photos_encrypt, batch_photos_encrypt_ratio}},
-        {batch_photos_decrypt,
-         photos,
-         true,
-         {batch_photos_decrypt, alone_photos_decrypt, batch_photos_decrypt_ratio}},
+        {small, false, {batch_small_encrypt, alone_small_encrypt, batch_small_encrypt_ratio}},
+        {small, true, {batch_small_decrypt, alone_small_decrypt, batch_small_decrypt_ratio}},
+        {photos, false, {batch_photos_encrypt, alone_photos_encrypt, batch_photos_encrypt_ratio}},
+        {photos, true, {batch_photos_decrypt, alone_photos_decrypt, batch_photos_decrypt_ratio}},
     };
     for (const Case& one : cases) {
-        add_sampled(one.name, 3, [&results, one](benchmark::State& state) {
+        add_sampled(one.measures.batched, 3, [&results, one](benchmark::State& state) {
             time_batches(state, results, one.measures, *one.files, one.decrypting);
         });
     }
