@@ -100,11 +100,7 @@ void time_openssl_tool(benchmark::State& state, Results& results, FixtureFolder&
 template <typename Body>
 void add(std::string_view name, Body body)
 {
-    benchmark::RegisterBenchmark(std::string(name).c_str(), body)
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Repetitions(1)
-        ->Unit(benchmark::kMillisecond);
+    add_sampled(name, 1, body);
 }
 
 }  // namespace
