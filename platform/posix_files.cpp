@@ -14,7 +14,6 @@
 #include <system_error>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 
 namespace quillfen::platform {
@@ -37,10 +36,6 @@ int retry_open(const char* path, int flags, mode_t mode = 0)
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
-
-}  // namespace
-
-namespace {
 
 FileStamp stamp_of(const struct stat& info)
 {
