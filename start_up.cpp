@@ -33,8 +33,7 @@ QString badge_image_path()
 {
     // Beside the executable, wherever the program was started from.
     const QString base_path = QCoreApplication::applicationDirPath();
-    const QString image_path = QDir(base_path).filePath(badge_picture_name.toString());
-    return image_path;
+    return QDir(base_path).filePath(badge_picture_name.toString());
 }
 
 ProgramWindow::ProgramWindow(const QString& image_path, Dialogs* dialogs)

@@ -1,5 +1,5 @@
-# The .deb: installed under /usr, binary stripped, dependencies found by
-# dpkg-shlibdeps from the libraries the program links.
+# The .deb: installed under /usr, dependencies found by dpkg-shlibdeps from
+# the libraries the program links.
 
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_NAME quillfen)
@@ -8,7 +8,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUILLFEN_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_STRIP_FILES ON)
 # Whatever the umask of the build, the tree in the package is 0755/0644.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

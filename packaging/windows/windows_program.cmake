@@ -56,9 +56,6 @@ else()
     ")
   endif()
 endif()
-# The package's quillfen.exe without its symbol table too.
-set(CPACK_STRIP_FILES ON)
-
 # The same beside the program in the build folder, so it starts from there.
 if(NOT MSVC)
   quillfen_copy_beside_programs(quillfen "" Qt6::Core Qt6::Gui Qt6::Widgets)
