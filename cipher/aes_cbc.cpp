@@ -16,18 +16,22 @@ struct AesCbc::Context {
     std::unique_ptr<EVP_CIPHER_CTX, Free> handle{EVP_CIPHER_CTX_new()};
 };
 
-AesCbc::AesCbc(Direction direction, std::span<const std::uint8_t> key,
-               std::span<const std::uint8_t> iv)
-    : context_(std::make_unique<Context>())
+void check_aes_key_and_iv(std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv)
 {
-    // OpenSSL reads exactly 32 key and 16 IV bytes whatever it is given, so
-    // shorter buffers are refused here rather than read past.
     if (key.size() != format::key_size) {
         throw CipherError("the AES-256 key must be 32 bytes long");
     }
     if (iv.size() != format::iv_size) {
         throw CipherError("the initialisation vector must be 16 bytes long");
     }
+}
+
+AesCbc::AesCbc(Direction direction, std::span<const std::uint8_t> key,
+               std::span<const std::uint8_t> iv)
+    : context_(std::make_unique<Context>())
+{
+    // Shorter buffers are refused here rather than read past.
+    check_aes_key_and_iv(key, iv);
     if (!context_->handle) {
         throw_openssl_error("cannot allocate a cipher context");
     }

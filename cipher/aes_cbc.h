@@ -9,6 +9,10 @@
 
 namespace quillfen {
 
+// Throws CipherError unless the key is 32 bytes and the IV 16: OpenSSL and
+// the processor's own AES code read exactly that many whatever they are given.
+void check_aes_key_and_iv(std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv);
+
 class AesCbc {
 public:
     enum class Direction { encrypt, decrypt };

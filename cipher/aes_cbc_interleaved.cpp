@@ -14,8 +14,6 @@
 namespace quillfen {
 namespace {
 
-constexpr std::string_view wrong_key_size = "the AES-256 key must be 32 bytes long";
-constexpr std::string_view wrong_iv_size = "the initialisation vector must be 16 bytes long";
 constexpr std::string_view wrong_stream_count =
     "wrong number of streams for interleaved AES-256-CBC";
 constexpr std::string_view way_not_usable = "this processor cannot run that way of AES-256-CBC";
@@ -109,12 +107,7 @@ InterleavedCbcEncryption::InterleavedCbcEncryption(std::span<const CbcStreamStar
         throw CipherError(std::string(wrong_stream_count));
     }
     for (const CbcStreamStart& stream : streams) {
-        if (stream.key.size() != format::key_size) {
-            throw CipherError(std::string(wrong_key_size));
-        }
-        if (stream.iv.size() != format::iv_size) {
-            throw CipherError(std::string(wrong_iv_size));
-        }
+        check_aes_key_and_iv(stream.key, stream.iv);
     }
     state_->way = way;
     state_->count = streams.size();

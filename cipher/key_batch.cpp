@@ -1,23 +1,18 @@
 #include "cipher/key_batch.h"
 
 #include "cipher/file_format.h"
+#include "cipher/key_derivation.h"
 #include "cipher/openssl_error.h"
 #include "cipher/pbkdf2_lanes.h"
 #include "cipher/pbkdf2_sha256.h"
 
 #include <algorithm>
-#include <limits>
 #include <string>
 
 namespace quillfen {
 namespace {
 
-constexpr std::string_view input_too_long = "key derivation input too long";
-constexpr std::string_view no_iterations = "key derivation needs at least one iteration";
 constexpr std::string_view way_not_usable = "this processor cannot run that way of key derivation";
-
-// The limits OpenSSL's PBKDF2 accepts, kept so that every way refuses the same.
-constexpr std::size_t largest_input = static_cast<std::size_t>(std::numeric_limits<int>::max());
 
 // Sixteen lanes cost as much as sixteen keys whether or not they are all
 // used: on Zen 5 a run takes as long as 13 keys on two SHA chains, so they
@@ -53,14 +48,9 @@ std::span<const std::uint8_t> bytes_of(std::string_view text)
 
 void check_inputs(std::span<const KeyRequest> requests, unsigned iterations)
 {
-    if (iterations == 0) {
-        throw CipherError(std::string(no_iterations));
-    }
+    check_key_derivation_iterations(iterations);
     for (const KeyRequest& request : requests) {
-        if (request.password.size() > largest_input || request.salt.size() > largest_input ||
-            iterations > static_cast<unsigned>(largest_input)) {
-            throw CipherError(std::string(input_too_long));
-        }
+        check_key_derivation_lengths(request.password, request.salt, iterations, format::key_size);
     }
 }
 

@@ -20,4 +20,10 @@ SecureBuffer generate_key(std::string_view password, std::span<const std::uint8_
 SecureBuffer pbkdf2_hmac_sha256(std::string_view password, std::span<const std::uint8_t> salt,
                                 unsigned iterations, std::size_t key_length);
 
+// The limits every way of key derivation keeps, those of OpenSSL's PBKDF2, so
+// that all refuse the same; each throws CipherError.
+void check_key_derivation_lengths(std::string_view password, std::span<const std::uint8_t> salt,
+                                  unsigned iterations, std::size_t key_length);
+void check_key_derivation_iterations(unsigned iterations);
+
 }  // namespace quillfen
