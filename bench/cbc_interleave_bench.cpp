@@ -7,7 +7,7 @@
 #include "bench/bench_support.h"
 #include "bench/benchmarks.h"
 
-#include "cipher/aes_cbc_interleaved.h"
+#include "cipher/cbc/aes_cbc_interleaved.h"
 
 #include <openssl/evp.h>
 

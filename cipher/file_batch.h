@@ -14,7 +14,7 @@
 // done again one at a time, so the same files are written as one at a time.
 
 #include "cipher/file_cipher.h"
-#include "cipher/key_batch.h"
+#include "cipher/kdf/key_ways.h"
 #include "cipher/secure_buffer.h"
 
 #include <filesystem>

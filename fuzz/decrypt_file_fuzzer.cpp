@@ -14,7 +14,7 @@
 // that fails leaves the output folder empty and shows one decryption error.
 
 #include "cipher/file_cipher_seam.h"
-#include "cipher/key_derivation.h"
+#include "cipher/kdf/key_derivation.h"
 
 #include <openssl/evp.h>
 

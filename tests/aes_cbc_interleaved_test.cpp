@@ -3,7 +3,7 @@
 // keys and IVs, streams of uneven lengths, fed in chunks of uneven sizes,
 // in place and into separate buffers.
 
-#include "cipher/aes_cbc_interleaved.h"
+#include "cipher/cbc/aes_cbc_interleaved.h"
 #include "cipher/openssl_error.h"
 
 #include <openssl/evp.h>

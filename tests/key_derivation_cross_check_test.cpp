@@ -2,9 +2,9 @@
 // vectors and to OpenSSL's PKCS5_PBKDF2_HMAC over a generated table that
 // crosses the lengths where SHA-256 and HMAC change behaviour.
 
-#include "cipher/key_derivation.h"
+#include "cipher/kdf/key_derivation.h"
 #include "cipher/openssl_error.h"
-#include "cipher/pbkdf2_sha256.h"
+#include "cipher/kdf/pbkdf2_sha256.h"
 #include "support/hex.h"
 #include "support/openssl_pbkdf2.h"
 

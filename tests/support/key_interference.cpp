@@ -1,7 +1,7 @@
 #include "support/key_interference.h"
 
 #include "cipher/file_cipher_seam.h"
-#include "cipher/key_derivation.h"
+#include "cipher/kdf/key_derivation.h"
 
 namespace quillfen::testing {
 namespace {

@@ -3,13 +3,13 @@
 // further iteration is exactly two compressions with the padding laid out
 // once (sha256_shani::pbkdf2_chain).
 
-#include "cipher/pbkdf2_sha256.h"
+#include "cipher/kdf/pbkdf2_sha256.h"
 
 #include "cipher/cpu_features.h"
-#include "cipher/pbkdf2_hmac_parts.h"
+#include "cipher/kdf/pbkdf2_hmac_parts.h"
 #include "cipher/processor_code.h"
-#include "cipher/sha256_constants.h"
-#include "cipher/sha256_shani.h"
+#include "cipher/kdf/sha256_constants.h"
+#include "cipher/kdf/sha256_shani.h"
 
 #ifdef QUILLFEN_SHA256_SHANI
 

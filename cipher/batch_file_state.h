@@ -1,7 +1,7 @@
 #pragma once
 // Internal to the batch (file_batch.h): one file's state on its way through
 // a batch, what a failure of it shows, and the enciphering that
-// batch_streams.cpp does for the batch.
+// batch_enciphering.cpp does for the batch.
 
 #include "cipher/file_cipher.h"
 #include "cipher/file_format.h"

@@ -1,7 +1,7 @@
-#include "cipher/aes_cbc_interleaved.h"
+#include "cipher/cbc/aes_cbc_interleaved.h"
 
-#include "cipher/aes_cbc.h"
-#include "cipher/aes_streams.h"
+#include "cipher/cbc/aes_cbc.h"
+#include "cipher/cbc/aes_streams.h"
 #include "cipher/cpu_features.h"
 #include "cipher/file_format.h"
 #include "cipher/openssl_error.h"

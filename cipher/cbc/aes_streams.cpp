@@ -3,7 +3,7 @@
 // in flight at once fill the AES units' pipeline instead, one round of every
 // stream after another.
 
-#include "cipher/aes_streams.h"
+#include "cipher/cbc/aes_streams.h"
 
 #ifdef QUILLFEN_AES_STREAMS
 

@@ -1,10 +1,10 @@
 // The enciphering step of a batch: the files' contents streamed in chunks
 // from their sources into their temporaries.
 
-#include "cipher/batch_file.h"
+#include "cipher/batch_file_state.h"
 
-#include "cipher/aes_cbc.h"
-#include "cipher/aes_cbc_interleaved.h"
+#include "cipher/cbc/aes_cbc.h"
+#include "cipher/cbc/aes_cbc_interleaved.h"
 #include "cipher/openssl_error.h"
 #include "cipher/padding.h"
 

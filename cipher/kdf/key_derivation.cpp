@@ -1,8 +1,8 @@
-#include "cipher/key_derivation.h"
+#include "cipher/kdf/key_derivation.h"
 
 #include "cipher/file_format.h"
 #include "cipher/openssl_error.h"
-#include "cipher/pbkdf2_sha256.h"
+#include "cipher/kdf/pbkdf2_sha256.h"
 
 #include <limits>
 

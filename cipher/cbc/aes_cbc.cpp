@@ -1,4 +1,4 @@
-#include "cipher/aes_cbc.h"
+#include "cipher/cbc/aes_cbc.h"
 
 #include "cipher/file_format.h"
 #include "cipher/openssl_error.h"

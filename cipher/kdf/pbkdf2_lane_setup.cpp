@@ -2,10 +2,10 @@
 // times per key, so speed does not matter here and every processor, with or
 // without the SHA extensions, gets the same starting words.
 
-#include "cipher/pbkdf2_lanes.h"
+#include "cipher/kdf/pbkdf2_lanes.h"
 
-#include "cipher/pbkdf2_hmac_parts.h"
-#include "cipher/sha256_constants.h"
+#include "cipher/kdf/pbkdf2_hmac_parts.h"
+#include "cipher/kdf/sha256_constants.h"
 
 #include <algorithm>
 #include <cstring>

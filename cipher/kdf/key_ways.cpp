@@ -1,10 +1,10 @@
-#include "cipher/key_batch.h"
+#include "cipher/kdf/key_ways.h"
 
 #include "cipher/file_format.h"
-#include "cipher/key_derivation.h"
+#include "cipher/kdf/key_derivation.h"
 #include "cipher/openssl_error.h"
-#include "cipher/pbkdf2_lanes.h"
-#include "cipher/pbkdf2_sha256.h"
+#include "cipher/kdf/pbkdf2_lanes.h"
+#include "cipher/kdf/pbkdf2_sha256.h"
 
 #include <algorithm>
 #include <string>

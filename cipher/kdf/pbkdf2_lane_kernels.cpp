@@ -2,13 +2,13 @@
 // by side, or the words of 8 or 16 lanes transposed into vector registers.
 // Whatever held key material on the way is wiped here.
 
-#include "cipher/pbkdf2_lanes.h"
+#include "cipher/kdf/pbkdf2_lanes.h"
 
 #include "cipher/cpu_features.h"
 #include "cipher/processor_code.h"
 #include "cipher/secure_buffer.h"
-#include "cipher/sha256_lanes_kernels.h"
-#include "cipher/sha256_shani.h"
+#include "cipher/kdf/sha256_lanes_kernels.h"
+#include "cipher/kdf/sha256_shani.h"
 
 #include <array>
 #include <cstdlib>

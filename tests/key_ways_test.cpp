@@ -3,7 +3,7 @@
 // every size the way takes; and the known-answer check that keeps a wrong
 // way from ever giving a key.
 
-#include "cipher/key_batch.h"
+#include "cipher/kdf/key_ways.h"
 #include "cipher/openssl_error.h"
 #include "support/openssl_pbkdf2.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The pieces of PBKDF2-HMAC-SHA256 that the ways deriving several 32-byte
-// keys at once share. Internal to the cipher layer (see key_batch.h).
+// keys at once share. Internal to the cipher layer (see key_ways.h).
 //
 // A key is one output block: U1 = HMAC(password, salt || 00 00 00 01), then
 // U(j+1) = HMAC(password, U(j)), and the key is the XOR of them all. Each

@@ -3,10 +3,10 @@
 // absorbed the ipad and opad key blocks are made once and each hash starts
 // from a copy of one of them.
 
-#include "cipher/pbkdf2_sha256.h"
+#include "cipher/kdf/pbkdf2_sha256.h"
 
 #include "cipher/openssl_error.h"
-#include "cipher/pbkdf2_hmac_parts.h"
+#include "cipher/kdf/pbkdf2_hmac_parts.h"
 
 #include <openssl/evp.h>
 
