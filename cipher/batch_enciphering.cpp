@@ -5,7 +5,7 @@
 
 #include "cipher/cbc/aes_cbc.h"
 #include "cipher/cbc/aes_cbc_interleaved.h"
-#include "cipher/openssl_error.h"
+#include "cipher/cipher_error.h"
 #include "cipher/padding.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "cipher/file_batch.h"
 
 #include "cipher/batch_file_state.h"
-#include "cipher/openssl_error.h"
+#include "cipher/cipher_error.h"
 #include "cipher/secure_random.h"
 #include "platform/display_path.h"
 

@@ -4,7 +4,7 @@
 #include "cipher/file_batch.h"
 #include "cipher/file_format.h"
 #include "cipher/kdf/key_derivation.h"
-#include "cipher/openssl_error.h"
+#include "cipher/cipher_error.h"
 
 #include <string>
 

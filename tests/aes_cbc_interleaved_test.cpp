@@ -4,7 +4,7 @@
 // in place and into separate buffers.
 
 #include "cipher/cbc/aes_cbc_interleaved.h"
-#include "cipher/openssl_error.h"
+#include "cipher/cipher_error.h"
 
 #include <openssl/evp.h>
 

@@ -4,7 +4,7 @@
 
 #include "cipher/cbc/aes_cbc.h"
 #include "cipher/kdf/key_derivation.h"
-#include "cipher/openssl_error.h"
+#include "cipher/cipher_error.h"
 #include "support/hex.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // crosses the lengths where SHA-256 and HMAC change behaviour.
 
 #include "cipher/kdf/key_derivation.h"
-#include "cipher/openssl_error.h"
+#include "cipher/cipher_error.h"
 #include "cipher/kdf/pbkdf2_sha256.h"
 #include "support/hex.h"
 #include "support/openssl_pbkdf2.h"

@@ -4,7 +4,7 @@
 // way from ever giving a key.
 
 #include "cipher/kdf/key_ways.h"
-#include "cipher/openssl_error.h"
+#include "cipher/cipher_error.h"
 #include "support/openssl_pbkdf2.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "cipher/cbc/aes_streams.h"
 #include "cipher/cpu_features.h"
 #include "cipher/file_format.h"
-#include "cipher/openssl_error.h"
+#include "cipher/cipher_error.h"
 #include "cipher/secure_buffer.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "cipher/kdf/key_derivation.h"
 
 #include "cipher/file_format.h"
-#include "cipher/openssl_error.h"
+#include "cipher/cipher_error.h"
 #include "cipher/kdf/pbkdf2_sha256.h"
 
 #include <limits>
