@@ -3,9 +3,10 @@
 // a batch, what a failure of it shows, and the enciphering that
 // batch_enciphering.cpp does for the batch.
 
-#include "cipher/file_cipher.h"
+#include "cipher/file_direction.h"
 #include "cipher/file_format.h"
 #include "cipher/secure_buffer.h"
+#include "dialogs/dialogs.h"
 #include "platform/files.h"
 
 #include <array>

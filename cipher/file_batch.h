@@ -13,9 +13,10 @@
 // the drive fills up in a batch of several, the files not yet finished are
 // done again one at a time, so the same files are written as one at a time.
 
-#include "cipher/file_cipher.h"
+#include "cipher/file_direction.h"
 #include "cipher/kdf/key_ways.h"
 #include "cipher/secure_buffer.h"
+#include "dialogs/dialogs.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,6 +1,5 @@
 #include "folders/folder_operation.h"
 
-#include "cipher/file_format.h"
 #include "folders/folder_walk.h"
 #include "folders/published_outputs.h"
 #include "platform/files.h"
@@ -15,7 +14,6 @@ namespace fs = std::filesystem;
 const FolderOperation folder_encryption{
     .input_chooser_title = "Select Folder to Encrypt",
     .output_chooser_title = "Select Output Folder for Encrypted Files",
-    .selects_encrypted_names = false,
     .files = &file_encryption,
     .success_text = "Encryption completed successfully.",
     .problems_headline = "Encryption finished, but some files were not encrypted.",
@@ -26,7 +24,6 @@ const FolderOperation folder_encryption{
 const FolderOperation folder_decryption{
     .input_chooser_title = "Select Folder to Decrypt",
     .output_chooser_title = "Select Output Folder for Decrypted Files",
-    .selects_encrypted_names = true,
     .files = &file_decryption,
     .success_text = "Decryption completed successfully.",
     .problems_headline = "Decryption finished, but some files were not decrypted.",
@@ -60,15 +57,10 @@ private:
     bool active_ = true;
 };
 
-bool selects(const FolderOperation& operation, const fs::path& name)
-{
-    return format::has_encrypted_suffix(name) == operation.selects_encrypted_names;
-}
-
 void handle_entry(const FolderOperation& operation, const fs::path& entry, EntryKind kind,
                   FileBatch& batch, RunCounts& counts, const PublishedOutputs& published)
 {
-    if (!selects(operation, entry.filename()) || published.is_own_output(entry)) {
+    if (!takes_name(*operation.files, entry.filename()) || published.is_own_output(entry)) {
         return;
     }
     ++counts.selected;
@@ -87,7 +79,7 @@ void count_outcome(const FolderOperation& operation, const fs::path& file, FileO
         ++counts.written;
         // Only an output the run would select can be met again as a source.
         const fs::path name = operation.files->output_name(file);
-        if (selects(operation, name)) {
+        if (takes_name(*operation.files, name)) {
             published.add(name);
         }
         break;
