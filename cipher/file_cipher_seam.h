@@ -1,9 +1,9 @@
 #pragma once
-// decrypt_file with the key derivation passed in. decrypt_file is this with
-// generate_key. The fuzzing target passes a one-iteration PBKDF2 instead, so
-// that each of its runs still goes through the real split, decipher, padding
-// check and publishing code, but thousands of times a second rather than
-// twenty; tests use it to change a file between its opening and its reading.
+// decrypt_file with the key derivation passed in, in place of the batch's
+// own (derive_keys, with its known-answer checks). The fuzzing target passes a one-iteration PBKDF2
+// instead, so that each of its runs still goes through the real split, decipher, padding check and
+// publishing code, but thousands of times a second rather than twenty; tests use it to change a
+// file between its opening and its reading.
 
 #include "cipher/file_cipher.h"
 #include "cipher/secure_buffer.h"

@@ -14,7 +14,7 @@
 // that fails leaves the output folder empty and shows one decryption error.
 
 #include "cipher/file_cipher_seam.h"
-#include "cipher/kdf/key_derivation.h"
+#include "cipher/kdf/pbkdf2_sha256.h"
 
 #include <openssl/evp.h>
 
@@ -43,7 +43,9 @@ constexpr unsigned cheap_iterations = 1;
 
 quillfen::SecureBuffer cheap_key(std::string_view password, std::span<const std::uint8_t> salt)
 {
-    return quillfen::pbkdf2_hmac_sha256(password, salt, cheap_iterations, 32);
+    quillfen::SecureBuffer key(32);
+    quillfen::pbkdf2_sha256::derive_with_openssl(password, salt, cheap_iterations, key.span());
+    return key;
 }
 
 class CountingDialogs : public quillfen::Dialogs {

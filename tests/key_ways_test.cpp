@@ -5,10 +5,13 @@
 
 #include "cipher/kdf/key_ways.h"
 #include "cipher/cipher_error.h"
+#include "support/hex.h"
 #include "support/openssl_pbkdf2.h"
+#include "support/pbkdf2_vectors.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -92,6 +95,62 @@ const FullCount& full_count()
     return full;
 }
 
+// The published vectors by iteration count. Every key way gives 32 bytes, a
+// key's first output block: a shorter published key is its start, a longer
+// one goes on with the next block.
+struct VectorRun {
+    unsigned iterations;
+    std::vector<const testing::Pbkdf2Vector*> vectors;
+};
+
+std::vector<VectorRun> vector_runs()
+{
+    std::vector<VectorRun> runs;
+    for (const auto& v : testing::published_pbkdf2_vectors) {
+        auto run = std::find_if(runs.begin(), runs.end(),
+                                [&](const VectorRun& r) { return r.iterations == v.iterations; });
+        if (run == runs.end()) {
+            run = runs.insert(runs.end(), VectorRun{v.iterations, {}});
+        }
+        run->vectors.push_back(&v);
+    }
+    return runs;
+}
+
+// The published key against the start of a derived one, as long as it.
+::testing::AssertionResult starts_as_published(const SecureBuffer& key,
+                                               const testing::Pbkdf2Vector& v)
+{
+    Bytes expected = testing::from_hex(v.expected_hex);
+    expected.resize(std::min<std::size_t>(expected.size(), key.size()));
+    const Bytes start(key.data(), key.data() + std::min(key.size(), expected.size()));
+    if (key.size() == 32 && start == expected) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "a key of " << key.size() << " bytes starting "
+           << testing::to_hex(
+                  std::string_view(reinterpret_cast<const char*>(start.data()), start.size()))
+           << ", published " << v.expected_hex;
+}
+
+// `lanes` requests going round the run's vectors, so that neighbouring
+// lanes hold different passwords and salts.
+std::vector<KeyRequest> requests_going_round(const VectorRun& run, std::size_t lanes,
+                                             std::vector<Bytes>& salts)
+{
+    salts.clear();
+    for (const auto* v : run.vectors) {
+        salts.push_back(testing::bytes_of(v->salt));
+    }
+    std::vector<KeyRequest> requests;
+    for (std::size_t i = 0; i < lanes; ++i) {
+        const std::size_t which = i % run.vectors.size();
+        requests.push_back({run.vectors[which]->password, salts[which]});
+    }
+    return requests;
+}
+
 }  // namespace
 
 void PrintTo(KeyWay way, std::ostream* out)
@@ -110,6 +169,27 @@ protected:
         }
     }
 };
+
+// A way whose lanes only agree with OpenSSL, the other way these are
+// checked, could share a fault with it; the vectors come from outside.
+TEST_P(EachKeyWay, GivesThePublishedVectorsInEveryLane)
+{
+    const KeyWay way = GetParam();
+    for (const VectorRun& run : vector_runs()) {
+        std::vector<Bytes> salts;
+        // Every vector at least once, however narrow the way.
+        const auto requests =
+            requests_going_round(run, std::max(key_way_width(way), run.vectors.size()), salts);
+        const std::vector<SecureBuffer> keys = derive_keys_by(way, requests, run.iterations);
+        ASSERT_EQ(keys.size(), requests.size());
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const auto& v = *run.vectors[i % run.vectors.size()];
+            EXPECT_TRUE(starts_as_published(keys[i], v))
+                << "lane " << i << ", password \"" << v.password << "\", " << run.iterations
+                << " iterations";
+        }
+    }
+}
 
 TEST_P(EachKeyWay, AgreesWithOpenSslOnTheTableInBatchesOfEverySize)
 {
@@ -158,6 +238,27 @@ TEST(KeyBatch, DerivesAtTheFormatsCountWithTheWaysItPicks)
         EXPECT_EQ(bytes_of(keys[i]), full.expected[i]) << "case " << i;
     }
     EXPECT_TRUE(derive_keys({}).empty());
+}
+
+// The ways the program picks, each after its own known-answer check, at the
+// published vectors' counts: one key, a pair, four (AVX2 without SHA
+// extensions), fourteen (AVX-512) and one more than a full batch.
+TEST(KeyBatch, GivesThePublishedVectorsWithTheWaysItPicks)
+{
+    KeyWayChecks checks;
+    for (const VectorRun& run : vector_runs()) {
+        for (const std::size_t count : {1, 2, 4, 14, 17}) {
+            std::vector<Bytes> salts;
+            const auto requests = requests_going_round(run, count, salts);
+            const std::vector<SecureBuffer> keys =
+                derive_keys_checked(requests, run.iterations, checks);
+            ASSERT_EQ(keys.size(), count);
+            for (std::size_t i = 0; i < count; ++i) {
+                EXPECT_TRUE(starts_as_published(keys[i], *run.vectors[i % run.vectors.size()]))
+                    << "key " << i << " of " << count << ", " << run.iterations << " iterations";
+            }
+        }
+    }
 }
 
 // What each kind of processor gets for a number of pending keys: no idle

@@ -11,19 +11,10 @@
 
 namespace quillfen {
 
-// The 32-byte key for this password and salt. Throws CipherError when the
-// cipher layer fails.
+// The 32-byte key for this password and salt: a batch of one key (see
+// key_ways.h), so it goes the way a batch of one goes and that way has
+// given its known answer first. Throws CipherError when an input is too
+// long or OpenSSL fails.
 SecureBuffer generate_key(std::string_view password, std::span<const std::uint8_t> salt);
-
-// PBKDF2-HMAC-SHA256 with any iteration count and output length; the
-// building block of generate_key, open for known-answer tests.
-SecureBuffer pbkdf2_hmac_sha256(std::string_view password, std::span<const std::uint8_t> salt,
-                                unsigned iterations, std::size_t key_length);
-
-// The limits every way of key derivation keeps, those of OpenSSL's PBKDF2, so
-// that all refuse the same; each throws CipherError.
-void check_key_derivation_lengths(std::string_view password, std::span<const std::uint8_t> salt,
-                                  unsigned iterations, std::size_t key_length);
-void check_key_derivation_iterations(unsigned iterations);
 
 }  // namespace quillfen

@@ -1,18 +1,24 @@
 #include "cipher/kdf/key_ways.h"
 
 #include "cipher/file_format.h"
-#include "cipher/kdf/key_derivation.h"
 #include "cipher/cipher_error.h"
 #include "cipher/kdf/pbkdf2_lanes.h"
 #include "cipher/kdf/pbkdf2_sha256.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 namespace quillfen {
 namespace {
 
 constexpr std::string_view way_not_usable = "this processor cannot run that way of key derivation";
+constexpr std::string_view input_too_long = "key derivation input too long";
+constexpr std::string_view no_iterations = "key derivation needs at least one iteration";
+
+// OpenSSL's PBKDF2 takes its lengths and count as int: every way refuses
+// what it would refuse, so that all refuse the same.
+constexpr std::size_t largest_input = static_cast<std::size_t>(std::numeric_limits<int>::max());
 
 // Sixteen lanes cost as much as sixteen keys whether or not they are all
 // used: on Zen 5 a run takes as long as 13 keys on two SHA chains, so they
@@ -48,9 +54,16 @@ std::span<const std::uint8_t> bytes_of(std::string_view text)
 
 void check_inputs(std::span<const KeyRequest> requests, unsigned iterations)
 {
-    check_key_derivation_iterations(iterations);
+    if (iterations == 0) {
+        throw CipherError(std::string(no_iterations));
+    }
+    if (iterations > static_cast<unsigned>(largest_input)) {
+        throw CipherError(std::string(input_too_long));
+    }
     for (const KeyRequest& request : requests) {
-        check_key_derivation_lengths(request.password, request.salt, iterations, format::key_size);
+        if (request.password.size() > largest_input || request.salt.size() > largest_input) {
+            throw CipherError(std::string(input_too_long));
+        }
     }
 }
 

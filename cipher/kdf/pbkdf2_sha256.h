@@ -1,9 +1,9 @@
 #pragma once
-// The two ways this program computes PBKDF2-HMAC-SHA256 behind
-// generate_key and pbkdf2_hmac_sha256: a loop over the SHA extensions'
-// compression where the processor has them, and OpenSSL alone anywhere.
-// Internal to the cipher layer; open so that a test can hold each of them to
-// OpenSSL's own PKCS5_PBKDF2_HMAC.
+// The two ways this program computes one PBKDF2-HMAC-SHA256 key at a time,
+// the key ways sha_extensions and openssl (key_ways.h): a loop over the SHA
+// extensions' compression where the processor has them, and OpenSSL alone
+// anywhere. Internal to the cipher layer; open so that a test can hold each
+// of them to OpenSSL's own PKCS5_PBKDF2_HMAC at any key length.
 //
 // Both fill the whole of `key` from the password's bytes, the salt and the
 // iteration count, which must be at least 1, and wipe what they computed on
