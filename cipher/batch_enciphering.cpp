@@ -49,16 +49,16 @@ std::pair<std::size_t, bool> next_plain_chunk(platform::InputFile& source,
     return {content, false};
 }
 
-void write_header(BatchFile& file)
+void write_header(BatchFile& file, const BatchWork& work)
 {
-    file.output->write_all(file.salt);
-    file.output->write_all(file.iv);
+    work.write(file, file.salt);
+    work.write(file, file.iv);
 }
 
 void encrypt_alone(BatchFile& file, BatchWork& work)
 {
     try {
-        write_header(file);
+        write_header(file, work);
         AesCbc cipher(AesCbc::Direction::encrypt, file.key.span(), file.iv);
         // One buffer, enciphered in place; a block of room for the padding.
         const std::size_t chunk_length = chunk_for(file.source->size());
@@ -67,7 +67,7 @@ void encrypt_alone(BatchFile& file, BatchWork& work)
             const auto [length, last] = next_plain_chunk(*file.source, buffer.span(), chunk_length);
             const auto chunk = buffer.span().first(length);
             cipher.update(chunk, chunk);
-            file.output->write_all(chunk);
+            work.write(file, chunk);
             if (last) {
                 break;
             }
@@ -110,7 +110,7 @@ void encrypt_interleaved(std::span<BatchFile* const> group, BatchWork& work)
     InterleavedCbcEncryption cipher(starts);
     for (BatchFile* file : group) {
         try {
-            write_header(*file);
+            write_header(*file, work);
         } catch (...) {
             work.late_failure(*file, Stage::written);
         }
@@ -157,7 +157,7 @@ void encrypt_interleaved(std::span<BatchFile* const> group, BatchWork& work)
                 continue;
             }
             try {
-                group[i]->output->write_all(out[i]);
+                work.write(*group[i], out[i]);
                 if (last[i]) {
                     group[i]->stage = Stage::written;
                 }
@@ -191,10 +191,10 @@ void decrypt_alone(BatchFile& file, BatchWork& work)
                 if (!content) {
                     throw CipherError(std::string(bad_padding));
                 }
-                file.output->write_all(buffer.span().first(*content));
+                work.write(file, buffer.span().first(*content));
                 break;
             }
-            file.output->write_all(buffer.span().first(available - format::block_size));
+            work.write(file, buffer.span().first(available - format::block_size));
             std::memmove(buffer.data(), buffer.data() + available - format::block_size,
                          format::block_size);
             held = format::block_size;

@@ -3,6 +3,7 @@
 // a batch, what a failure of it shows, and the enciphering that
 // batch_enciphering.cpp does for the batch.
 
+#include "cipher/file_batch_seams.h"
 #include "cipher/file_direction.h"
 #include "cipher/file_format.h"
 #include "cipher/secure_buffer.h"
@@ -53,15 +54,18 @@ struct BatchFile {
 // The files of one batch being finished, in listing order.
 class BatchWork {
 public:
-    BatchWork(const FileDirection& direction, Dialogs& dialogs,
+    BatchWork(const FileDirection& direction, Dialogs& dialogs, const FileBatchSeams& seams,
               std::span<const std::unique_ptr<BatchFile>> files)
-        : direction_(direction), dialogs_(dialogs), files_(files)
+        : direction_(direction), dialogs_(dialogs), seams_(seams), files_(files)
     {
     }
 
     const FileDirection& direction() const noexcept { return direction_; }
     Dialogs& dialogs() const noexcept { return dialogs_; }
     std::span<const std::unique_ptr<BatchFile>> files() const noexcept { return files_; }
+
+    // Writes the bytes into the file's temporary, through the write seam.
+    void write(BatchFile& file, std::span<const std::uint8_t> bytes) const;
 
     // Call inside a catch block for a failure of `file` on its way to
     // `next`. A full drive in a batch of several sends every file from the
@@ -72,6 +76,7 @@ public:
 private:
     const FileDirection& direction_;
     Dialogs& dialogs_;
+    const FileBatchSeams& seams_;
     std::span<const std::unique_ptr<BatchFile>> files_;
 };
 

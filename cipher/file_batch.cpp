@@ -106,6 +106,14 @@ void BatchFile::drop(Stage end) noexcept
     stage = end;
 }
 
+void BatchWork::write(BatchFile& file, std::span<const std::uint8_t> bytes) const
+{
+    if (seams_.before_write) {
+        seams_.before_write(file.output_path, bytes.size());
+    }
+    file.output->write_all(bytes);
+}
+
 void BatchWork::late_failure(BatchFile& file, Stage next)
 {
     bool out_of_space = false;
@@ -187,7 +195,7 @@ void FileBatch::finish()
 void FileBatch::finish(std::vector<std::unique_ptr<BatchFile>>& files)
 {
     derive_keys(files);
-    BatchWork work(direction_, dialogs_, files);
+    BatchWork work(direction_, dialogs_, seams_, files);
     encipher_files(work);
     make_durable(files);
     publish(files);
@@ -227,7 +235,7 @@ void FileBatch::make_durable(std::span<const std::unique_ptr<BatchFile>> files)
             file->output->start_writeback();
         }
     }
-    BatchWork work(direction_, dialogs_, files);
+    BatchWork work(direction_, dialogs_, seams_, files);
     for (const auto& file : files) {
         if (file->stage != Stage::written) {
             continue;
@@ -280,6 +288,20 @@ void FileBatch::redo_alone(const fs::path& file)
     FileBatch alone(direction_, password_, output_folder_, dialogs_, report_, seams_, 1);
     alone.add(file);
     alone.finish();
+}
+
+FileOutcome process_file_alone(const FileDirection& direction, const fs::path& file_path,
+                               std::string_view password, const fs::path& output_folder,
+                               Dialogs& dialogs, FileBatchSeams seams)
+{
+    FileOutcome outcome = FileOutcome::failed;
+    FileBatch batch(
+        direction, password, output_folder, dialogs,
+        [&](const fs::path&, FileOutcome file_outcome) { outcome = file_outcome; },
+        std::move(seams), 1);
+    batch.add(file_path);
+    batch.finish();
+    return outcome;
 }
 
 }  // namespace quillfen

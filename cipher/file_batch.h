@@ -13,8 +13,8 @@
 // the drive fills up in a batch of several, the files not yet finished are
 // done again one at a time, so the same files are written as one at a time.
 
+#include "cipher/file_batch_seams.h"
 #include "cipher/file_direction.h"
-#include "cipher/kdf/key_ways.h"
 #include "cipher/secure_buffer.h"
 #include "dialogs/dialogs.h"
 
@@ -27,14 +27,6 @@
 #include <vector>
 
 namespace quillfen {
-
-// Where tests and the fuzzing target step into a batch.
-struct FileBatchSeams {
-    // Called with each file just before it is opened.
-    std::function<void(const std::filesystem::path&)> before_open;
-    // Derives a run of the batch's keys; derive_keys when empty.
-    std::function<std::vector<SecureBuffer>(std::span<const KeyRequest>)> derive_keys;
-};
 
 // The most files a batch holds: the width of the widest way of deriving keys
 // that this processor has, at most 16.
@@ -75,5 +67,12 @@ private:
     std::size_t width_;
     std::vector<std::unique_ptr<BatchFile>> pending_;
 };
+
+// One file through a batch of its own: what encrypt_file and decrypt_file
+// do, with the batch's seams reachable. Returns the file's outcome.
+FileOutcome process_file_alone(const FileDirection& direction,
+                               const std::filesystem::path& file_path, std::string_view password,
+                               const std::filesystem::path& output_folder, Dialogs& dialogs,
+                               FileBatchSeams seams = {});
 
 }  // namespace quillfen

@@ -313,8 +313,10 @@ void sync_folder(const fs::path& /*folder*/) noexcept
 bool is_out_of_space(const std::system_error& failure) noexcept
 {
     const int error = failure.code().value();
-    return &failure.code().category() == &windows_category() &&
-           (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL);
+    // The standard library's own failures name a full drive in its words.
+    return (&failure.code().category() == &windows_category() &&
+            (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL)) ||
+           failure.code() == std::errc::no_space_on_device;
 }
 
 bool something_exists_at(const fs::path& path)
