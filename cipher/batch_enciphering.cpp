@@ -2,6 +2,7 @@
 // from their sources into their temporaries.
 
 #include "cipher/batch_file_state.h"
+#include "cipher/file_batch.h"
 
 #include "cipher/cbc/aes_cbc.h"
 #include "cipher/cbc/aes_cbc_interleaved.h"
@@ -20,10 +21,7 @@ using Stage = BatchFile::Stage;
 
 constexpr std::string_view bad_padding = "wrong password or damaged file";
 
-// Files are streamed in chunks of at most this many bytes (a whole number of
-// blocks).
-constexpr std::size_t chunk_size = std::size_t{1} << 20;
-static_assert(chunk_size % format::block_size == 0);
+static_assert(stream_chunk_size % format::block_size == 0);
 
 // The chunk for a file of this size: a whole chunk for large files; for small
 // ones just enough that the first read already meets the end, so a folder of
@@ -31,7 +29,7 @@ static_assert(chunk_size % format::block_size == 0);
 std::size_t chunk_for(std::uint64_t size)
 {
     const std::uint64_t past_end = (size / format::block_size + 1) * format::block_size;
-    return static_cast<std::size_t>(std::min<std::uint64_t>(chunk_size, past_end));
+    return static_cast<std::size_t>(std::min<std::uint64_t>(stream_chunk_size, past_end));
 }
 
 // Reads the next chunk into `buffer` (chunk_length and a block of room for

@@ -140,7 +140,7 @@ void BatchWork::late_failure(BatchFile& file, Stage next)
 
 std::size_t file_batch_width() noexcept
 {
-    return key_way_width(key_way_for(16));
+    return key_way_width(key_way_for(largest_file_batch));
 }
 
 FileBatch::FileBatch(const FileDirection& direction, std::string_view password,
@@ -152,7 +152,7 @@ FileBatch::FileBatch(const FileDirection& direction, std::string_view password,
       dialogs_(dialogs),
       report_(std::move(report)),
       seams_(std::move(seams)),
-      width_(std::clamp<std::size_t>(width, 1, 16))
+      width_(std::clamp<std::size_t>(width, 1, largest_file_batch))
 {
 }
 

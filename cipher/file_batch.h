@@ -28,9 +28,17 @@
 
 namespace quillfen {
 
-// The most files a batch holds: the width of the widest way of deriving keys
-// that this processor has, at most 16.
+// The most files any batch holds: as many as the widest way derives keys for.
+inline constexpr std::size_t largest_file_batch = widest_key_way_width;
+
+// The most files a batch holds on this processor: the width of the widest
+// way of deriving keys that it has.
 std::size_t file_batch_width() noexcept;
+
+// Each file's content goes through the batch in chunks of at most this many
+// bytes (a whole number of blocks), so that its size is bounded by the disk,
+// not by memory.
+inline constexpr std::size_t stream_chunk_size = std::size_t{1} << 20;
 
 struct BatchFile;
 

@@ -157,7 +157,7 @@ void InterleavedCbcEncryption::encrypt(std::span<const std::span<const std::uint
     // shortest of them; a stream that ends leaves the others a narrower run.
     std::array<std::size_t, aes_streams::vaes_width> done{};
     for (;;) {
-        std::array<aes_streams::Lane, aes_streams::vaes_width> lanes;
+        std::array<aes_streams::StreamPart, aes_streams::vaes_width> parts;
         std::size_t active = 0;
         std::size_t run = 0;
         for (std::size_t i = 0; i < count; ++i) {
@@ -165,7 +165,7 @@ void InterleavedCbcEncryption::encrypt(std::span<const std::span<const std::uint
             if (left == 0) {
                 continue;
             }
-            lanes[active++] = {in[i].data() + done[i], out[i].data() + done[i], &state_->keys[i],
+            parts[active++] = {in[i].data() + done[i], out[i].data() + done[i], &state_->keys[i],
                                state_->chains[i].data()};
             run = active == 1 ? left : std::min(run, left);
         }
@@ -173,9 +173,9 @@ void InterleavedCbcEncryption::encrypt(std::span<const std::span<const std::uint
             return;
         }
         if (state_->way == CbcInterleave::vaes) {
-            aes_streams::encrypt_vaes(lanes.data(), active, run);
+            aes_streams::encrypt_vaes(parts.data(), active, run);
         } else {
-            aes_streams::encrypt_aes_ni(lanes.data(), active, run);
+            aes_streams::encrypt_aes_ni(parts.data(), active, run);
         }
         for (std::size_t i = 0; i < count; ++i) {
             if (in[i].size() > done[i]) {

@@ -56,40 +56,40 @@ QUILLFEN_AES_STEP void next_pair(__m128i& even, __m128i& odd, RoundKeys& keys, s
 }
 
 template <std::size_t count>
-QUILLFEN_AES_CODE void encrypt_streams(const Lane* lanes, std::size_t blocks) noexcept
+QUILLFEN_AES_CODE void encrypt_streams(const StreamPart* parts, std::size_t blocks) noexcept
 {
     __m128i chain[count];
     const std::uint8_t* in[count];
     std::uint8_t* out[count];
     for (std::size_t s = 0; s < count; ++s) {
-        chain[s] = load(lanes[s].chain);
-        in[s] = lanes[s].in;
-        out[s] = lanes[s].out;
+        chain[s] = load(parts[s].chain);
+        in[s] = parts[s].in;
+        out[s] = parts[s].out;
     }
     for (std::size_t offset = 0; offset < 16 * blocks; offset += 16) {
         for (std::size_t s = 0; s < count; ++s) {
             chain[s] = _mm_xor_si128(_mm_xor_si128(chain[s], load(in[s] + offset)),
-                                     load(lanes[s].keys->bytes[0]));
+                                     load(parts[s].keys->bytes[0]));
         }
         for (std::size_t round = 1; round < rounds; ++round) {
             for (std::size_t s = 0; s < count; ++s) {
-                chain[s] = _mm_aesenc_si128(chain[s], load(lanes[s].keys->bytes[round]));
+                chain[s] = _mm_aesenc_si128(chain[s], load(parts[s].keys->bytes[round]));
             }
         }
         for (std::size_t s = 0; s < count; ++s) {
-            chain[s] = _mm_aesenclast_si128(chain[s], load(lanes[s].keys->bytes[rounds]));
+            chain[s] = _mm_aesenclast_si128(chain[s], load(parts[s].keys->bytes[rounds]));
             store(out[s] + offset, chain[s]);
         }
     }
     for (std::size_t s = 0; s < count; ++s) {
-        store(lanes[s].chain, chain[s]);
+        store(parts[s].chain, chain[s]);
     }
 }
 
 // Streams 2p and 2p + 1 share register p; an odd stream out is paired with
 // itself and the upper half's results are dropped.
 template <std::size_t pairs>
-QUILLFEN_VAES_CODE void encrypt_stream_pairs(const Lane* lanes, std::size_t count,
+QUILLFEN_VAES_CODE void encrypt_stream_pairs(const StreamPart* parts, std::size_t count,
                                              std::size_t blocks) noexcept
 {
     __m256i keys[pairs][rounds + 1];
@@ -99,9 +99,9 @@ QUILLFEN_VAES_CODE void encrypt_stream_pairs(const Lane* lanes, std::size_t coun
     std::uint8_t* low_out[pairs];
     std::uint8_t* high_out[pairs];
     for (std::size_t p = 0; p < pairs; ++p) {
-        const Lane& low = lanes[2 * p];
+        const StreamPart& low = parts[2 * p];
         const bool alone = 2 * p + 1 >= count;
-        const Lane& high = alone ? low : lanes[2 * p + 1];
+        const StreamPart& high = alone ? low : parts[2 * p + 1];
         for (std::size_t round = 0; round <= rounds; ++round) {
             keys[p][round] =
                 _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(high.keys->bytes[round]),
@@ -137,10 +137,10 @@ QUILLFEN_VAES_CODE void encrypt_stream_pairs(const Lane* lanes, std::size_t coun
         }
     }
     for (std::size_t p = 0; p < pairs; ++p) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[2 * p].chain),
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(parts[2 * p].chain),
                          _mm256_castsi256_si128(chain[p]));
         if (high_out[p] != nullptr) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[2 * p + 1].chain),
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(parts[2 * p + 1].chain),
                              _mm256_extracti128_si256(chain[p], 1));
         }
     }
@@ -166,31 +166,31 @@ QUILLFEN_AES_CODE void expand_key(const std::uint8_t* key, RoundKeys& keys) noex
     store(keys.bytes[14], even);
 }
 
-void encrypt_aes_ni(const Lane* lanes, std::size_t count, std::size_t blocks) noexcept
+void encrypt_aes_ni(const StreamPart* parts, std::size_t count, std::size_t blocks) noexcept
 {
     switch (count) {
     case 1:
-        return encrypt_streams<1>(lanes, blocks);
+        return encrypt_streams<1>(parts, blocks);
     case 2:
-        return encrypt_streams<2>(lanes, blocks);
+        return encrypt_streams<2>(parts, blocks);
     case 3:
-        return encrypt_streams<3>(lanes, blocks);
+        return encrypt_streams<3>(parts, blocks);
     default:
-        return encrypt_streams<4>(lanes, blocks);
+        return encrypt_streams<4>(parts, blocks);
     }
 }
 
-void encrypt_vaes(const Lane* lanes, std::size_t count, std::size_t blocks) noexcept
+void encrypt_vaes(const StreamPart* parts, std::size_t count, std::size_t blocks) noexcept
 {
     switch ((count + 1) / 2) {
     case 1:
-        return encrypt_stream_pairs<1>(lanes, count, blocks);
+        return encrypt_stream_pairs<1>(parts, count, blocks);
     case 2:
-        return encrypt_stream_pairs<2>(lanes, count, blocks);
+        return encrypt_stream_pairs<2>(parts, count, blocks);
     case 3:
-        return encrypt_stream_pairs<3>(lanes, count, blocks);
+        return encrypt_stream_pairs<3>(parts, count, blocks);
     default:
-        return encrypt_stream_pairs<4>(lanes, count, blocks);
+        return encrypt_stream_pairs<4>(parts, count, blocks);
     }
 }
 

@@ -24,7 +24,7 @@ struct RoundKeys {
 // One stream's part of a run: `blocks` blocks from `in` to `out` (which may
 // be the same), under `keys`, carrying on from the 16-byte `chain` (the IV,
 // then the last ciphertext block), which is updated.
-struct Lane {
+struct StreamPart {
     const std::uint8_t* in;
     std::uint8_t* out;
     const RoundKeys* keys;
@@ -33,9 +33,9 @@ struct Lane {
 
 #ifdef QUILLFEN_AES_STREAMS
 void expand_key(const std::uint8_t* key, RoundKeys& keys) noexcept;
-// `count` lanes (1 to the width), each `blocks` blocks long.
-void encrypt_aes_ni(const Lane* lanes, std::size_t count, std::size_t blocks) noexcept;
-void encrypt_vaes(const Lane* lanes, std::size_t count, std::size_t blocks) noexcept;
+// `count` parts (1 to the width), each `blocks` blocks long.
+void encrypt_aes_ni(const StreamPart* parts, std::size_t count, std::size_t blocks) noexcept;
+void encrypt_vaes(const StreamPart* parts, std::size_t count, std::size_t blocks) noexcept;
 #endif
 
 }  // namespace quillfen::aes_streams

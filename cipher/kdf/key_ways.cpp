@@ -83,6 +83,10 @@ void run_lanes(void (*run)(std::span<pbkdf2_lanes::Lane>, unsigned),
     }
 }
 
+static_assert(widest_key_way_width ==
+              std::max({std::size_t{1}, pbkdf2_lanes::sha_pair_width, pbkdf2_lanes::avx2_width,
+                        pbkdf2_lanes::avx512_width}));
+
 }  // namespace
 
 std::string_view key_way_name(KeyWay way) noexcept

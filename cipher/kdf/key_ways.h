@@ -35,6 +35,9 @@ inline constexpr std::array all_key_ways = {KeyWay::openssl, KeyWay::sha_extensi
                                             KeyWay::sha_extensions_pair, KeyWay::avx2_lanes,
                                             KeyWay::avx512_lanes};
 
+// The most keys one run of any way derives (AVX-512's sixteen lanes).
+inline constexpr std::size_t widest_key_way_width = 16;
+
 std::string_view key_way_name(KeyWay way) noexcept;
 // How many keys one run of the way derives at once.
 std::size_t key_way_width(KeyWay way) noexcept;

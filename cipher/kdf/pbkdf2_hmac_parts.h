@@ -4,8 +4,10 @@
 // byte order of a digest and a guard that wipes a block's secrets however
 // the block ends. Internal to the cipher layer.
 
+#include "cipher/kdf/sha256_constants.h"
 #include "cipher/secure_buffer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -17,14 +19,13 @@
 
 namespace quillfen::pbkdf2_hmac {
 
-inline constexpr std::size_t block_bytes = 64;
-inline constexpr std::size_t digest_bytes = 32;
+using sha256::block_bytes;
+using sha256::digest_bytes;
 inline constexpr std::uint8_t inner_pad_byte = 0x36;
 inline constexpr std::uint8_t outer_pad_byte = 0x5c;
 
 using Block = std::array<std::uint8_t, block_bytes>;
 using Digest = std::array<std::uint8_t, digest_bytes>;
-using Words = std::array<std::uint32_t, 8>;
 
 // Wipes the objects it was given when it goes, a throw included. The objects
 // must outlive it: declare them first.
@@ -82,8 +83,31 @@ constexpr std::array<std::uint8_t, 4> big_endian_index(std::uint32_t index) noex
             static_cast<std::uint8_t>(index >> 8), static_cast<std::uint8_t>(index)};
 }
 
+// SHA-256's padding of the message's last `filled` bytes, in `block`, for a
+// message of `total_bytes` in all: the end marker, zeros and the length in
+// bits, over one more block when the length no longer fits. `compress(block)`
+// is the caller's own compression.
+template <typename Compress>
+void finish_message(Block& block, std::size_t filled, std::uint64_t total_bytes,
+                    Compress&& compress)
+{
+    block[filled++] = sha256::end_of_message;
+    if (filled > block_bytes - sha256::length_bytes) {
+        std::fill(block.begin() + static_cast<std::ptrdiff_t>(filled), block.end(), 0);
+        compress(block);
+        filled = 0;
+    }
+    std::fill(block.begin() + static_cast<std::ptrdiff_t>(filled),
+              block.end() - static_cast<std::ptrdiff_t>(sha256::length_bytes), 0);
+    const std::uint64_t bits = total_bytes * 8;
+    for (std::size_t i = 0; i < sha256::length_bytes; ++i) {
+        block[block_bytes - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    }
+    compress(block);
+}
+
 // A SHA-256 state's words as the digest's bytes, each word big-endian.
-inline void words_to_bytes(const Words& words, std::uint8_t* bytes) noexcept
+inline void words_to_bytes(const sha256::State& words, std::uint8_t* bytes) noexcept
 {
     for (const std::uint32_t word : words) {
         *bytes++ = static_cast<std::uint8_t>(word >> 24);

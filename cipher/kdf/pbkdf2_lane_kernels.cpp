@@ -37,27 +37,28 @@ __attribute__((noinline)) void wipe_kernel_stack() noexcept
 }
 
 // Lanes in, words transposed (see sha256_lanes_kernels.h), chains run, keys out.
-template <std::size_t width>
+template <unsigned width>
 void run_transposed(std::span<Lane> lanes, unsigned further,
                     void (*chains)(std::uint32_t*, unsigned) noexcept)
 {
     if (lanes.empty() || lanes.size() > width) {
         std::abort();
     }
-    alignas(64) std::array<std::uint32_t, 3 * 8 * width> words;
-    for (std::size_t lane = 0; lane < width; ++lane) {
+    using namespace sha256_lanes;
+    alignas(64) std::array<std::uint32_t, groups * state_words * width> words;
+    for (unsigned lane = 0; lane < width; ++lane) {
         const Lane& from = lane_or_first(lanes, lane);
-        for (std::size_t i = 0; i < 8; ++i) {
-            words[i * width + lane] = from.inner[i];
-            words[(8 + i) * width + lane] = from.outer[i];
-            words[(16 + i) * width + lane] = from.u[i];
+        for (unsigned i = 0; i < state_words; ++i) {
+            words[transposed_index(inner_group, i, lane, width)] = from.inner[i];
+            words[transposed_index(outer_group, i, lane, width)] = from.outer[i];
+            words[transposed_index(u_group, i, lane, width)] = from.u[i];
         }
     }
     chains(words.data(), further);
     wipe_kernel_stack();
-    for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
-        for (std::size_t i = 0; i < 8; ++i) {
-            lanes[lane].u[i] = words[(16 + i) * width + lane];
+    for (unsigned lane = 0; lane < lanes.size(); ++lane) {
+        for (unsigned i = 0; i < state_words; ++i) {
+            lanes[lane].u[i] = words[transposed_index(u_group, i, lane, width)];
         }
     }
     wipe_memory(words.data(), sizeof words);
@@ -100,9 +101,9 @@ void run_sha_extensions_pair(std::span<Lane> lanes, unsigned further)
         std::abort();
     }
     const Lane& second = lane_or_first(lanes, 1);
-    sha256_shani::State inner[2] = {lanes[0].inner, second.inner};
-    sha256_shani::State outer[2] = {lanes[0].outer, second.outer};
-    sha256_shani::State u[2] = {lanes[0].u, second.u};
+    sha256::State inner[2] = {lanes[0].inner, second.inner};
+    sha256::State outer[2] = {lanes[0].outer, second.outer};
+    sha256::State u[2] = {lanes[0].u, second.u};
     sha256_shani::pbkdf2_chain_pair(inner, outer, u, further);
     for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
         lanes[lane].u = u[lane];

@@ -18,16 +18,17 @@ using pbkdf2_hmac::block_bytes;
 using pbkdf2_hmac::WipeOnExit;
 using sha256::initial_state;
 using sha256::round_constants;
+using sha256::State;
 
 constexpr std::uint32_t ror(std::uint32_t x, int n)
 {
     return (x >> n) | (x << (32 - n));
 }
 
-void compress(Words& state, const std::uint8_t* block)
+void compress(State& state, const std::uint8_t* block)
 {
     std::uint32_t w[64];
-    Words s = state;
+    State s = state;
     const WipeOnExit wipe(w, s);
     for (int i = 0; i < 16; ++i) {
         w[i] = std::uint32_t{block[4 * i]} << 24 | std::uint32_t{block[4 * i + 1]} << 16 |
@@ -54,7 +55,7 @@ void compress(Words& state, const std::uint8_t* block)
 
 // SHA-256 of `pieces` in order, continuing from `state`, which has already
 // absorbed `bytes_before` bytes (HMAC's keyed states: one block).
-void hash(Words& state, std::uint64_t bytes_before,
+void hash(State& state, std::uint64_t bytes_before,
           std::initializer_list<std::span<const std::uint8_t>> pieces)
 {
     pbkdf2_hmac::Block block{};
@@ -74,17 +75,9 @@ void hash(Words& state, std::uint64_t bytes_before,
             }
         }
     }
-    block[filled++] = 0x80;
-    if (filled > block_bytes - 8) {
-        std::fill(block.begin() + static_cast<std::ptrdiff_t>(filled), block.end(), 0);
-        compress(state, block.data());
-        filled = 0;
-    }
-    std::fill(block.begin() + static_cast<std::ptrdiff_t>(filled), block.end() - 8, 0);
-    for (std::size_t i = 0; i < 8; ++i) {
-        block[block_bytes - 1 - i] = static_cast<std::uint8_t>((total * 8) >> (8 * i));
-    }
-    compress(state, block.data());
+    pbkdf2_hmac::finish_message(block, filled, total, [&state](const pbkdf2_hmac::Block& last) {
+        compress(state, last.data());
+    });
 }
 
 }  // namespace
@@ -100,11 +93,11 @@ void start_lane(std::string_view password, std::span<const std::uint8_t> salt, L
 {
     pbkdf2_hmac::Block key_block;
     pbkdf2_hmac::Block pad;
-    Words inner_digest;
+    State inner_digest;
     pbkdf2_hmac::Digest inner_bytes;
     const WipeOnExit wipe(key_block, pad, inner_digest, inner_bytes);
     pbkdf2_hmac::make_key_block(password, key_block, [](auto bytes, pbkdf2_hmac::Digest& digest) {
-        Words hashed = initial_state;
+        State hashed = initial_state;
         const WipeOnExit wipe_hashed(hashed);
         hash(hashed, 0, {bytes});
         pbkdf2_hmac::words_to_bytes(hashed, digest.data());

@@ -7,20 +7,21 @@
 // HMAC of a 32-byte U is two compressions starting from the keyed states,
 // so a lane is just those two states and the running U.
 
-#include <array>
+#include "cipher/kdf/sha256_constants.h"
+#include "cipher/kdf/sha256_lanes_kernels.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
 namespace quillfen::pbkdf2_lanes {
 
-using Words = std::array<std::uint32_t, 8>;
-
-// One key's chain. Wiped when it goes.
+// One key's chain: one lane of a way that runs several. Wiped when it goes.
 struct Lane {
-    Words inner{};  // after HMAC's ipad key block
-    Words outer{};  // after HMAC's opad key block
-    Words u{};      // U1 after start_lane; the key's words after a run
+    sha256::State inner{};  // after HMAC's ipad key block
+    sha256::State outer{};  // after HMAC's opad key block
+    sha256::State u{};      // U1 after start_lane; the key's words after a run
     Lane() = default;
     ~Lane();
     Lane(const Lane&) = delete;
@@ -37,8 +38,8 @@ void lane_key(const Lane& lane, std::span<std::uint8_t, 32> key);
 // Each runs `further` iterations on up to its width of lanes; fewer lanes
 // leave the rest of the registers idle. Call only where usable.
 inline constexpr std::size_t sha_pair_width = 2;
-inline constexpr std::size_t avx2_width = 8;
-inline constexpr std::size_t avx512_width = 16;
+inline constexpr std::size_t avx2_width = sha256_lanes::avx2_lanes;
+inline constexpr std::size_t avx512_width = sha256_lanes::avx512_lanes;
 void run_sha_extensions_pair(std::span<Lane> lanes, unsigned further);
 void run_avx2(std::span<Lane> lanes, unsigned further);
 void run_avx512(std::span<Lane> lanes, unsigned further);

@@ -21,7 +21,7 @@ namespace quillfen::pbkdf2_sha256 {
 namespace {
 
 using namespace pbkdf2_hmac;
-using sha256_shani::State;
+using sha256::State;
 
 constexpr State initial_state = sha256::initial_state;
 
@@ -70,20 +70,9 @@ public:
     // as words.
     void finish(State& digest)
     {
-        const std::uint64_t bits = total_ * 8;
-        pending_[pending_size_++] = 0x80;
-        if (pending_size_ > block_bytes - 8) {
-            std::fill(pending_.begin() + static_cast<std::ptrdiff_t>(pending_size_), pending_.end(),
-                      0);
-            sha256_shani::compress(state_, pending_.data(), 1);
-            pending_size_ = 0;
-        }
-        std::fill(pending_.begin() + static_cast<std::ptrdiff_t>(pending_size_), pending_.end() - 8,
-                  0);
-        for (std::size_t i = 0; i < 8; ++i) {
-            pending_[block_bytes - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
-        }
-        sha256_shani::compress(state_, pending_.data(), 1);
+        finish_message(pending_, pending_size_, total_, [this](const Block& last) {
+            sha256_shani::compress(state_, last.data(), 1);
+        });
         pending_size_ = 0;
         digest = state_;
     }
@@ -91,7 +80,7 @@ public:
 private:
     State state_;
     std::uint64_t total_;
-    std::array<std::uint8_t, block_bytes> pending_{};
+    Block pending_{};
     std::size_t pending_size_ = 0;
 };
 

@@ -1,9 +1,11 @@
 #pragma once
 // SHA-256's constants (FIPS 180-4), shared by every compression in the
-// program: the round constants of section 4.2.2 and the initial state of
-// section 5.3.3.
+// program: the round constants of section 4.2.2, the state's eight words and
+// their initial values of section 5.3.3, and the message padding of section
+// 5.1.1.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace quillfen::sha256 {
@@ -19,7 +21,24 @@ alignas(64) inline constexpr std::uint32_t round_constants[64] = {
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
 };
 
-inline constexpr std::array<std::uint32_t, 8> initial_state = {
-    0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+// The eight chaining words H0..H7. A digest read as words in the same order
+// is also the message words of a following block.
+using State = std::array<std::uint32_t, 8>;
+
+inline constexpr State initial_state = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                        0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+
+inline constexpr std::size_t block_bytes = 64;
+inline constexpr std::size_t digest_bytes = 32;
+// A message ends with the byte 0x80, zeros, and its length in bits as the
+// block's last 8 bytes, big-endian.
+inline constexpr std::uint8_t end_of_message = 0x80;
+inline constexpr std::size_t length_bytes = 8;
+
+// PBKDF2's hot loop hashes a 32-byte digest after HMAC's 64-byte key block:
+// its second block is always the digest's 8 words, then these as words 8 to
+// 15: the end marker, zeros, and the length of 96 bytes in bits.
+inline constexpr std::uint32_t digest_end_word = std::uint32_t{end_of_message} << 24;
+inline constexpr std::uint32_t digest_after_key_block_bits = (block_bytes + digest_bytes) * 8;
 
 }  // namespace quillfen::sha256
