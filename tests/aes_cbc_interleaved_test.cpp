@@ -103,7 +103,6 @@ TEST_P(EachCbcInterleave, GivesEvpsBytesForEveryStreamCountAndUnevenChunks)
             starts.push_back({s.key, s.iv});
         }
         InterleavedCbcEncryption cipher(starts, GetParam());
-        ASSERT_EQ(cipher.stream_count(), count);
 
         std::vector<Bytes> outputs;
         for (const Stream& s : streams) {

@@ -4,6 +4,7 @@
 // way from ever giving a key.
 
 #include "cipher/kdf/key_ways.h"
+#include "cipher/kdf/key_way_checks.h"
 #include "cipher/cipher_error.h"
 #include "support/hex.h"
 #include "support/openssl_pbkdf2.h"

@@ -126,11 +126,6 @@ InterleavedCbcEncryption::InterleavedCbcEncryption(std::span<const CbcStreamStar
 
 InterleavedCbcEncryption::~InterleavedCbcEncryption() = default;
 
-std::size_t InterleavedCbcEncryption::stream_count() const noexcept
-{
-    return state_->count;
-}
-
 void InterleavedCbcEncryption::encrypt(std::span<const std::span<const std::uint8_t>> in,
                                        std::span<const std::span<std::uint8_t>> out)
 {

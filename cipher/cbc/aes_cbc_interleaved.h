@@ -39,8 +39,6 @@ public:
     InterleavedCbcEncryption(const InterleavedCbcEncryption&) = delete;
     InterleavedCbcEncryption& operator=(const InterleavedCbcEncryption&) = delete;
 
-    std::size_t stream_count() const noexcept;
-
     // Enciphers the next chunk of every stream: in[i] into out[i], of any
     // whole number of blocks (0 included; lengths may differ between
     // streams), out[i] at least as long and either the same bytes as in[i]

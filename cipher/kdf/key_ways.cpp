@@ -1,4 +1,5 @@
 #include "cipher/kdf/key_ways.h"
+#include "cipher/kdf/key_way_checks.h"
 
 #include "cipher/file_format.h"
 #include "cipher/cipher_error.h"

@@ -11,14 +11,15 @@
 //   sha_extensions       one chain on the SHA extensions
 //   openssl              OpenSSL's SHA-256, one key at a time; everywhere
 // Before its first use, each way must give a known answer in all its lanes;
-// a way that does not is never used again and OpenSSL derives instead.
+// a way that does not is never used again and OpenSSL derives instead
+// (key_way_checks.h, with the ways' single runs, for tests and the bench).
 
 #include "cipher/secure_buffer.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -58,37 +59,5 @@ std::vector<SecureBuffer> derive_keys(std::span<const KeyRequest> requests);
 // one after another on OpenSSL take about a third of a second).
 std::vector<SecureBuffer> derive_keys(std::span<const KeyRequest> requests,
                                       const std::function<void()>& between_runs);
-
-// 32-byte keys by one forced way (which must be usable) at any iteration
-// count ≥ 1, in runs of the way's width; no known-answer check. For tests
-// and the bench.
-std::vector<SecureBuffer> derive_keys_by(KeyWay way, std::span<const KeyRequest> requests,
-                                         unsigned iterations);
-
-// One run of a way: derives keys[i] for requests[i], at most the way's width.
-using KeyWayRun = void (*)(KeyWay way, std::span<const KeyRequest> requests, unsigned iterations,
-                           std::span<SecureBuffer> keys);
-void run_key_way(KeyWay way, std::span<const KeyRequest> requests, unsigned iterations,
-                 std::span<SecureBuffer> keys);
-
-// Which ways gave the known answer, each asked on its first use. derive_keys
-// keeps one for the whole program; a test passes its own, with a run that
-// goes wrong, to see the fallback.
-class KeyWayChecks {
-public:
-    explicit KeyWayChecks(KeyWayRun run = &run_key_way) : run_(run) {}
-    KeyWayRun run() const noexcept { return run_; }
-    // Runs the check the first time a way is asked about.
-    bool passed(KeyWay way);
-
-private:
-    KeyWayRun run_;
-    std::array<std::optional<bool>, all_key_ways.size()> passed_{};
-};
-
-// derive_keys with the iteration count and the checks passed in.
-std::vector<SecureBuffer> derive_keys_checked(std::span<const KeyRequest> requests,
-                                              unsigned iterations, KeyWayChecks& checks,
-                                              const std::function<void()>& between_runs = {});
 
 }  // namespace quillfen
