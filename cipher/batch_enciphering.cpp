@@ -7,6 +7,7 @@
 #include "cipher/cbc/aes_cbc.h"
 #include "cipher/cbc/aes_cbc_interleaved.h"
 #include "cipher/cipher_error.h"
+#include "cipher/cipher_texts.h"
 #include "cipher/padding.h"
 
 #include <algorithm>
@@ -18,8 +19,6 @@ namespace quillfen {
 namespace {
 
 using Stage = BatchFile::Stage;
-
-constexpr std::string_view bad_padding = "wrong password or damaged file";
 
 static_assert(stream_chunk_size % format::block_size == 0);
 
@@ -187,7 +186,7 @@ void decrypt_alone(BatchFile& file, BatchWork& work)
                 source.check_unchanged();
                 const auto content = unpadded_length(buffer.span().first(available));
                 if (!content) {
-                    throw CipherError(std::string(bad_padding));
+                    throw CipherError(std::string(cipher_texts::bad_padding));
                 }
                 work.write(file, buffer.span().first(*content));
                 break;

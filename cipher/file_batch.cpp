@@ -2,6 +2,7 @@
 
 #include "cipher/batch_file_state.h"
 #include "cipher/cipher_error.h"
+#include "cipher/cipher_texts.h"
 #include "cipher/secure_random.h"
 #include "platform/display_path.h"
 
@@ -15,12 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using Stage = BatchFile::Stage;
 
-constexpr std::string_view exists_title = "File Exists";
-constexpr std::string_view changed_while_read = "the file changed while it was being read";
-constexpr std::string_view too_short = "the file is too short to be an encrypted file";
-constexpr std::string_view no_ciphertext = "the file holds no encrypted data after its salt and IV";
-constexpr std::string_view not_whole_blocks =
-    "the encrypted data is not a whole number of 16-byte blocks";
+using namespace cipher_texts;
 
 // "<doing> <path>: <reason>", the form the file layer's own failures take.
 std::string naming_the_file(const FileDirection& direction, const fs::path& file_path,

@@ -1,6 +1,7 @@
 #include "cipher/file_direction.h"
 
 #include "cipher/cipher_error.h"
+#include "cipher/cipher_texts.h"
 #include "cipher/file_format.h"
 
 #include <string>
@@ -12,7 +13,12 @@ namespace fs = std::filesystem;
 
 std::string quoted_suffix()
 {
-    return "\"" + std::string(format::encrypted_suffix) + "\"";
+    // Built piece by piece: GCC 12 warns wrongly (-Wrestrict) about
+    // a literal + std::string here.
+    std::string quoted(1, '"');
+    quoted += format::encrypted_suffix;
+    quoted += '"';
+    return quoted;
 }
 
 }  // namespace
@@ -20,17 +26,17 @@ std::string quoted_suffix()
 const FileDirection file_encryption{
     .encrypts = true,
     .output_name = &encrypted_output_name,
-    .exists_prefix = "Encrypted file already exists: ",
-    .error_prefix = "An error occurred during encryption: ",
-    .doing = "cannot encrypt",
+    .exists_prefix = cipher_texts::encrypted_exists_prefix,
+    .error_prefix = cipher_texts::encryption_error_prefix,
+    .doing = cipher_texts::encryption_doing,
 };
 
 const FileDirection file_decryption{
     .encrypts = false,
     .output_name = &decrypted_output_name,
-    .exists_prefix = "Decrypted file already exists: ",
-    .error_prefix = "An error occurred during decryption: ",
-    .doing = "cannot decrypt",
+    .exists_prefix = cipher_texts::decrypted_exists_prefix,
+    .error_prefix = cipher_texts::decryption_error_prefix,
+    .doing = cipher_texts::decryption_doing,
 };
 
 bool takes_name(const FileDirection& direction, const fs::path& name)
@@ -49,14 +55,15 @@ fs::path encrypted_output_name(const fs::path& file_path)
 fs::path decrypted_output_name(const fs::path& file_path)
 {
     if (!format::has_encrypted_suffix(file_path.filename())) {
-        throw CipherError("the file name does not end in " + quoted_suffix());
+        throw CipherError(std::string(cipher_texts::name_lacks_suffix) + quoted_suffix());
     }
     const fs::path::string_type name = file_path.filename().native();
     const auto stem =
         name.substr(0, name.size() - fs::path(format::encrypted_suffix).native().size());
     const fs::path result(stem);
     if (stem.empty() || result == "." || result == "..") {
-        throw CipherError("removing " + quoted_suffix() + " from the name leaves no file name");
+        throw CipherError(std::string(cipher_texts::removing_suffix) + quoted_suffix() +
+                          std::string(cipher_texts::leaves_no_name));
     }
     return result;
 }

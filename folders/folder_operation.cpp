@@ -1,5 +1,6 @@
 #include "folders/folder_operation.h"
 
+#include "folders/folder_texts.h"
 #include "folders/folder_walk.h"
 #include "folders/published_outputs.h"
 #include "platform/files.h"
@@ -12,30 +13,30 @@ namespace quillfen {
 namespace fs = std::filesystem;
 
 const FolderOperation folder_encryption{
-    .input_chooser_title = "Select Folder to Encrypt",
-    .output_chooser_title = "Select Output Folder for Encrypted Files",
+    .input_chooser_title = folder_texts::encrypt_input_chooser,
+    .output_chooser_title = folder_texts::encrypt_output_chooser,
     .files = &file_encryption,
-    .success_text = "Encryption completed successfully.",
-    .problems_headline = "Encryption finished, but some files were not encrypted.",
-    .unreadable_folders_headline = "Encryption finished, but some folders could not be read.",
-    .written_label = "Encrypted",
+    .success_text = folder_texts::encryption_success,
+    .problems_headline = folder_texts::encryption_problems,
+    .unreadable_folders_headline = folder_texts::encryption_unreadable_folders,
+    .written_label = folder_texts::encrypted_label,
 };
 
 const FolderOperation folder_decryption{
-    .input_chooser_title = "Select Folder to Decrypt",
-    .output_chooser_title = "Select Output Folder for Decrypted Files",
+    .input_chooser_title = folder_texts::decrypt_input_chooser,
+    .output_chooser_title = folder_texts::decrypt_output_chooser,
     .files = &file_decryption,
-    .success_text = "Decryption completed successfully.",
-    .problems_headline = "Decryption finished, but some files were not decrypted.",
-    .unreadable_folders_headline = "Decryption finished, but some folders could not be read.",
-    .written_label = "Decrypted",
+    .success_text = folder_texts::decryption_success,
+    .problems_headline = folder_texts::decryption_problems,
+    .unreadable_folders_headline = folder_texts::decryption_unreadable_folders,
+    .written_label = folder_texts::decrypted_label,
 };
 
 namespace {
 
-constexpr std::string_view password_required = "Password is required!";
-constexpr std::string_view success_title = "Success";
-constexpr std::string_view problems_title = "Completed with problems";
+using folder_texts::password_required;
+using folder_texts::problems_title;
+using folder_texts::success_title;
 
 // Keeps the busy cursor on for the walk and off again however it ends.
 class BusyScope {

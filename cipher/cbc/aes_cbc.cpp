@@ -1,5 +1,6 @@
 #include "cipher/cbc/aes_cbc.h"
 
+#include "cipher/cipher_texts.h"
 #include "cipher/file_format.h"
 #include "cipher/openssl_error.h"
 
@@ -19,10 +20,10 @@ struct AesCbc::Context {
 void check_aes_key_and_iv(std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv)
 {
     if (key.size() != format::key_size) {
-        throw CipherError("the AES-256 key must be 32 bytes long");
+        throw CipherError(std::string(cipher_texts::wrong_key_size));
     }
     if (iv.size() != format::iv_size) {
-        throw CipherError("the initialisation vector must be 16 bytes long");
+        throw CipherError(std::string(cipher_texts::wrong_iv_size));
     }
 }
 
@@ -33,12 +34,12 @@ AesCbc::AesCbc(Direction direction, std::span<const std::uint8_t> key,
     // Shorter buffers are refused here rather than read past.
     check_aes_key_and_iv(key, iv);
     if (!context_->handle) {
-        throw_openssl_error("cannot allocate a cipher context");
+        throw_openssl_error(std::string(cipher_texts::no_cipher_context));
     }
     const int encrypt = direction == Direction::encrypt ? 1 : 0;
     if (EVP_CipherInit_ex2(context_->handle.get(), EVP_aes_256_cbc(), key.data(), iv.data(),
                            encrypt, nullptr) != 1) {
-        throw_openssl_error("cannot set up AES-256-CBC");
+        throw_openssl_error(std::string(cipher_texts::cbc_setup_failed));
     }
     EVP_CIPHER_CTX_set_padding(context_->handle.get(), 0);
 }
@@ -48,10 +49,10 @@ AesCbc::~AesCbc() = default;
 void AesCbc::update(std::span<const std::uint8_t> in, std::span<std::uint8_t> out)
 {
     if (in.size() % format::block_size != 0) {
-        throw CipherError("the encrypted data is not a whole number of 16-byte blocks");
+        throw CipherError(std::string(cipher_texts::not_whole_blocks));
     }
     if (out.size() < in.size()) {
-        throw CipherError("the cipher's output buffer is too small");
+        throw CipherError(std::string(cipher_texts::output_too_small));
     }
     // EVP_CipherUpdate takes an int length; feed large spans in slices.
     constexpr std::size_t slice = std::size_t{1} << 30;
@@ -62,7 +63,7 @@ void AesCbc::update(std::span<const std::uint8_t> in, std::span<std::uint8_t> ou
         if (EVP_CipherUpdate(context_->handle.get(), out.data() + done, &written, in.data() + done,
                              static_cast<int>(length)) != 1 ||
             static_cast<std::size_t>(written) != length) {
-            throw_openssl_error("AES-256-CBC failed");
+            throw_openssl_error(std::string(cipher_texts::cbc_failed));
         }
         done += length;
     }

@@ -5,6 +5,7 @@
 #include "cipher/cpu_features.h"
 #include "cipher/file_format.h"
 #include "cipher/cipher_error.h"
+#include "cipher/cipher_texts.h"
 #include "cipher/secure_buffer.h"
 
 #include <algorithm>
@@ -14,11 +15,9 @@
 namespace quillfen {
 namespace {
 
-constexpr std::string_view wrong_stream_count =
-    "wrong number of streams for interleaved AES-256-CBC";
-constexpr std::string_view way_not_usable = "this processor cannot run that way of AES-256-CBC";
-constexpr std::string_view partial_block = "the data is not a whole number of 16-byte blocks";
-constexpr std::string_view output_too_small = "the cipher's output buffer is too small";
+using cipher_texts::output_too_small;
+using cipher_texts::partial_block;
+using cipher_texts::wrong_stream_count;
 
 // The OpenSSL way takes streams one after another; any number would do.
 constexpr std::size_t openssl_width = 8;
@@ -101,7 +100,7 @@ InterleavedCbcEncryption::InterleavedCbcEncryption(std::span<const CbcStreamStar
     : state_(std::make_unique<State>())
 {
     if (!cbc_interleave_usable(way)) {
-        throw CipherError(std::string(way_not_usable));
+        throw CipherError(std::string(cipher_texts::cbc_way_not_usable));
     }
     if (streams.empty() || streams.size() > cbc_interleave_width(way)) {
         throw CipherError(std::string(wrong_stream_count));

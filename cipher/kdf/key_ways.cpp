@@ -3,6 +3,7 @@
 
 #include "cipher/file_format.h"
 #include "cipher/cipher_error.h"
+#include "cipher/cipher_texts.h"
 #include "cipher/kdf/pbkdf2_lanes.h"
 #include "cipher/kdf/pbkdf2_sha256.h"
 
@@ -13,9 +14,7 @@
 namespace quillfen {
 namespace {
 
-constexpr std::string_view way_not_usable = "this processor cannot run that way of key derivation";
-constexpr std::string_view input_too_long = "key derivation input too long";
-constexpr std::string_view no_iterations = "key derivation needs at least one iteration";
+using cipher_texts::no_iterations;
 
 // OpenSSL's PBKDF2 takes its lengths and count as int: every way refuses
 // what it would refuse, so that all refuse the same.
@@ -59,11 +58,11 @@ void check_inputs(std::span<const KeyRequest> requests, unsigned iterations)
         throw CipherError(std::string(no_iterations));
     }
     if (iterations > static_cast<unsigned>(largest_input)) {
-        throw CipherError(std::string(input_too_long));
+        throw CipherError(std::string(cipher_texts::key_input_too_long));
     }
     for (const KeyRequest& request : requests) {
         if (request.password.size() > largest_input || request.salt.size() > largest_input) {
-            throw CipherError(std::string(input_too_long));
+            throw CipherError(std::string(cipher_texts::key_input_too_long));
         }
     }
 }
@@ -252,7 +251,7 @@ std::vector<SecureBuffer> derive_keys_by(KeyWay way, std::span<const KeyRequest>
                                          unsigned iterations)
 {
     if (!key_way_usable(way)) {
-        throw CipherError(std::string(way_not_usable));
+        throw CipherError(std::string(cipher_texts::key_way_not_usable));
     }
     check_inputs(requests, iterations);
     std::vector<SecureBuffer> keys(requests.size());

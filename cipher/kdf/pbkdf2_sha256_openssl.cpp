@@ -5,6 +5,7 @@
 
 #include "cipher/kdf/pbkdf2_sha256.h"
 
+#include "cipher/cipher_texts.h"
 #include "cipher/openssl_error.h"
 #include "cipher/kdf/pbkdf2_hmac_parts.h"
 
@@ -17,7 +18,7 @@
 namespace quillfen::pbkdf2_sha256 {
 namespace {
 
-constexpr std::string_view derivation_failed = "key derivation failed";
+using cipher_texts::derivation_failed;
 
 using namespace pbkdf2_hmac;
 
