@@ -5,8 +5,8 @@
 # corners, and seven rows (badge, heading, label, entry, progress bar, two
 # buttons) one below the other. Prints the rows' first and last lines.
 #
-#   window_screenshot.sh <quillfen> <screenshot.png>
-#   window_screenshot.sh <quillfen.exe> <screenshot.png> <wine64> <Wine prefix> [--arial]
+#   window_rows_check.sh <quillfen> <screenshot.png>
+#   window_rows_check.sh <quillfen.exe> <screenshot.png> <wine64> <Wine prefix> [--arial]
 #
 # The first runs a Linux build on Qt's xcb platform; the second runs a Windows
 # build under Wine, in a prefix that is made when it does not exist and that
@@ -19,10 +19,10 @@ set -euo pipefail
 program=$1
 screenshot=$2
 wine64=${3:-}
-[ -n "${DISPLAY:-}" ] || { echo "window_screenshot: no DISPLAY" >&2; exit 2; }
+[ -n "${DISPLAY:-}" ] || { echo "window_rows_check: no DISPLAY" >&2; exit 2; }
 
 fail() {
-    echo "window_screenshot: $*" >&2
+    echo "window_rows_check: $*" >&2
     exit 1
 }
 
