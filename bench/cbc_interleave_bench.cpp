@@ -8,7 +8,7 @@
 #include "bench/benchmarks.h"
 
 #include "cipher/cbc/aes_cbc_interleaved.h"
-#include "cipher/file_batch.h"
+#include "cipher/stream_chunk.h"
 
 #include <openssl/evp.h>
 

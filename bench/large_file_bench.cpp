@@ -5,8 +5,8 @@
 #include "bench/bench_support.h"
 #include "bench/benchmarks.h"
 
-#include "cipher/file_batch.h"
 #include "cipher/file_cipher.h"
+#include "cipher/stream_chunk.h"
 #include "platform/files.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"

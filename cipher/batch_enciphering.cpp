@@ -2,7 +2,7 @@
 // from their sources into their temporaries.
 
 #include "cipher/batch_file_state.h"
-#include "cipher/file_batch.h"
+#include "cipher/stream_chunk.h"
 
 #include "cipher/cbc/aes_cbc.h"
 #include "cipher/cbc/aes_cbc_interleaved.h"

@@ -35,11 +35,6 @@ inline constexpr std::size_t largest_file_batch = widest_key_way_width;
 // way of deriving keys that it has.
 std::size_t file_batch_width() noexcept;
 
-// Each file's content goes through the batch in chunks of at most this many
-// bytes (a whole number of blocks), so that its size is bounded by the disk,
-// not by memory.
-inline constexpr std::size_t stream_chunk_size = std::size_t{1} << 20;
-
 struct BatchFile;
 
 class FileBatch {

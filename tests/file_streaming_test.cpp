@@ -1,9 +1,9 @@
 // Between the chunks of one large file: the window is given a breath, and a
 // source that changes meanwhile is never published as if it had not.
 
-#include "cipher/file_batch.h"
 #include "cipher/file_cipher.h"
 #include "cipher/file_format.h"
+#include "cipher/stream_chunk.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 
