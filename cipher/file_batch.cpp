@@ -233,6 +233,9 @@ void FileBatch::make_durable(std::span<const std::unique_ptr<BatchFile>> files)
             continue;
         }
         try {
+            if (seams_.before_durable) {
+                seams_.before_durable(file->source_path);
+            }
             file->output->make_durable();
             file->stage = Stage::durable;
         } catch (...) {
@@ -250,6 +253,9 @@ void FileBatch::publish(std::span<const std::unique_ptr<BatchFile>> files)
         switch (file->stage) {
         case Stage::durable:
             try {
+                if (seams_.before_publish) {
+                    seams_.before_publish(file->source_path);
+                }
                 // Once more on the open handle: the batch's other files and
                 // the syncs came between the end of the reading and now.
                 file->source->check_unchanged();

@@ -113,13 +113,15 @@ public:
     // Best effort: make_durable() reports what goes wrong.
     void start_writeback() noexcept;
 
-    // Gives the file the mode an ordinary new file gets (0666 less the
-    // umask; ignored by drives that keep no modes), syncs the content and
-    // closes the file. publish() does this first when it has not been done.
+    // Syncs the content (on Windows also closes the file, as the move
+    // needs). publish() does this first when it has not been done.
     void make_durable();
 
     // Makes the file durable, then moves it to the final name unless
-    // something is there already (OutputExists). Where the file system has neither a no-replace
+    // something is there already (OutputExists); only then, on POSIX, does
+    // the file get the mode an ordinary new file gets (0666 less the umask;
+    // ignored by drives that keep no modes), so the temporary stays 0600
+    // to the end. Where the file system has neither a no-replace
     // rename nor hard links (FAT and exFAT through FUSE, SMB), the name is checked to be free and
     // the file renamed: something created under the name in the instant between the two would be
     // replaced. The new name itself becomes durable with sync_folder(); until then a crash can lose
