@@ -14,7 +14,6 @@ namespace quillfen::platform {
 namespace failure_text {
 inline constexpr std::string_view cannot_open = "cannot open";
 inline constexpr std::string_view cannot_read = "cannot read";
-inline constexpr std::string_view cannot_create_in = "cannot create a file in";
 inline constexpr std::string_view cannot_write = "cannot write";
 inline constexpr std::string_view cannot_create = "cannot create";
 inline constexpr std::string_view cannot_inspect = "cannot inspect";

@@ -50,7 +50,7 @@ OutputFile::OutputFile(const fs::path& final_path) : final_path_(final_path)
             return;
         }
     }
-    native::throw_no_free_name(final_path.parent_path());
+    native::throw_no_free_name(final_path);
 }
 
 OutputFile::~OutputFile()

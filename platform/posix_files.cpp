@@ -117,12 +117,12 @@ bool native::create_exclusive(const fs::path& temporary, const fs::path& final_p
     if (drive_refuses_name(error, final_path)) {
         throw refused_name_error(final_path);
     }
-    throw_errno(error, cannot_create_in, final_path.parent_path());
+    throw_errno(error, cannot_create, final_path);
 }
 
-void native::throw_no_free_name(const fs::path& folder)
+void native::throw_no_free_name(const fs::path& final_path)
 {
-    throw_errno(EEXIST, cannot_create_in, folder);
+    throw_errno(EEXIST, cannot_create, final_path);
 }
 
 void native::close(int handle) noexcept

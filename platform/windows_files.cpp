@@ -233,12 +233,12 @@ bool native::create_exclusive(const fs::path& temporary, const fs::path& final_p
     if (is_exists_error(error)) {
         return false;
     }
-    throw_windows_error(error, cannot_create_in, final_path.parent_path());
+    throw_windows_error(error, cannot_create, final_path);
 }
 
-void native::throw_no_free_name(const fs::path& folder)
+void native::throw_no_free_name(const fs::path& final_path)
 {
-    throw_windows_error(ERROR_FILE_EXISTS, cannot_create_in, folder);
+    throw_windows_error(ERROR_FILE_EXISTS, cannot_create, final_path);
 }
 
 void native::close(HANDLE handle) noexcept

@@ -44,9 +44,12 @@ TEST_F(FaultTest, OutputFolderDeletedAfterItWasChosen)
     run_folder_operation(folder_encryption, fault_password, dialogs);
     const SortedBoxes boxes = sort_boxes(dialogs);
 
-    const std::string reason = error_text(encryption_error, "cannot create a file in", output,
-                                          "No such file or directory");
-    EXPECT_EQ(boxes.errors, (std::vector<std::string>{reason, reason}));
+    EXPECT_EQ(boxes.errors,
+              (std::vector<std::string>{
+                  error_text(encryption_error, "cannot create", output / "good.txt.enc",
+                             "No such file or directory"),
+                  error_text(encryption_error, "cannot create", output / "second.txt.enc",
+                             "No such file or directory")}));
     EXPECT_EQ(boxes.closing, encryption_problems(0, 2, 2));
     EXPECT_FALSE(fs::exists(fs::symlink_status(output))) << "the output folder was recreated";
     EXPECT_EQ(SourceSnapshot(input), before);
@@ -73,9 +76,11 @@ TEST_P(OutputFolderRefuses, EveryFileFailsOnItsOwn)
     const SourceSnapshot before(input);
     const SortedBoxes boxes = run(folder_encryption);
 
-    const std::string reason =
-        error_text(encryption_error, "cannot create a file in", output, GetParam().reason);
-    EXPECT_EQ(boxes.errors, (std::vector<std::string>{reason, reason}));
+    EXPECT_EQ(boxes.errors,
+              (std::vector<std::string>{error_text(encryption_error, "cannot create",
+                                                   output / "good.txt.enc", GetParam().reason),
+                                        error_text(encryption_error, "cannot create",
+                                                   output / "second.txt.enc", GetParam().reason)}));
     EXPECT_EQ(boxes.closing, encryption_problems(0, 2, 2));
     EXPECT_TRUE(folder_names(output).empty());
     EXPECT_EQ(SourceSnapshot(input), before);

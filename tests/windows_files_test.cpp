@@ -350,7 +350,7 @@ TEST(WindowsErrorText, SaysWhatFailedWhereInTheSystemsWords)
         {[&] { InputFile input(missing); }, ERROR_FILE_NOT_FOUND,
          "cannot open " + display_path(missing) + ": "},
         {[&] { OutputFile output(no_folder); }, ERROR_PATH_NOT_FOUND,
-         "cannot create a file in " + display_path(no_folder.parent_path()) + ": "},
+         "cannot create " + display_path(no_folder) + ": "},
     };
     for (const Case& c : cases) {
         try {
