@@ -21,6 +21,9 @@ constexpr std::string_view too_short = "the file is too short to be an encrypted
 constexpr std::string_view no_ciphertext = "the file holds no encrypted data after its salt and IV";
 constexpr std::string_view not_whole_blocks =
     "the encrypted data is not a whole number of 16-byte blocks";
+// Between a file's failure and the temporary it left: "<failure>; the
+// temporary file <path> could not be removed: <reason>".
+constexpr std::string_view temporary_left_separator = "; ";
 
 // "<doing> <path>: <reason>", the form the file layer's own failures take.
 std::string naming_the_file(const FileDirection& direction, const fs::path& file_path,
@@ -98,12 +101,24 @@ void show_failure(Dialogs& dialogs, const FileFailure& failure)
     }
 }
 
-void BatchFile::drop(Stage end) noexcept
+std::optional<std::system_error> BatchFile::drop(Stage end)
 {
+    std::optional<std::system_error> left = output ? output->discard() : std::nullopt;
     output.reset();
     source.reset();
     key = SecureBuffer();
     stage = end;
+    return left;
+}
+
+FileFailure BatchFile::fail(const FileDirection& direction)
+{
+    FileFailure failed = describe_failure(direction, source_path, output_path);
+    if (const auto left = drop(Stage::failed)) {
+        failed.text += temporary_left_separator;
+        failed.text += left->what();
+    }
+    return failed;
 }
 
 void BatchWork::late_failure(BatchFile& file, Stage next)
@@ -126,8 +141,7 @@ void BatchWork::late_failure(BatchFile& file, Stage next)
         }
         return;
     }
-    file.failure = describe_failure(direction_, file.source_path, file.output_path);
-    file.drop(Stage::failed);
+    file.failure = file.fail(direction_);
 }
 
 std::size_t file_batch_width() noexcept
@@ -160,7 +174,7 @@ void FileBatch::add(const fs::path& path)
     try {
         prepare(direction_, *file, output_folder_);
     } catch (...) {
-        const FileFailure failure = describe_failure(direction_, path, file->output_path);
+        const FileFailure failure = file->fail(direction_);
         file.reset();
         // The files before it come first, their boxes included.
         finish();
@@ -212,8 +226,7 @@ void FileBatch::derive_keys(std::span<const std::unique_ptr<BatchFile>> files)
         }
     } catch (...) {
         for (const auto& file : files) {
-            file->failure = describe_failure(direction_, file->source_path, file->output_path);
-            file->drop(Stage::failed);
+            file->failure = file->fail(direction_);
         }
     }
 }
@@ -263,9 +276,7 @@ void FileBatch::publish(std::span<const std::unique_ptr<BatchFile>> files)
                 file->drop(Stage::durable);
                 report_(file->source_path, FileOutcome::written);
             } catch (...) {
-                const FileFailure failure =
-                    describe_failure(direction_, file->source_path, file->output_path);
-                file->drop(Stage::failed);
+                const FileFailure failure = file->fail(direction_);
                 show_failure(dialogs_, failure);
                 report_(file->source_path, failure.outcome);
             }

@@ -17,6 +17,9 @@ inline constexpr std::string_view cannot_read = "cannot read";
 inline constexpr std::string_view cannot_write = "cannot write";
 inline constexpr std::string_view cannot_create = "cannot create";
 inline constexpr std::string_view cannot_inspect = "cannot inspect";
+// "the temporary file <path> could not be removed"
+inline constexpr std::string_view temporary_file = "the temporary file";
+inline constexpr std::string_view could_not_be_removed = "could not be removed";
 }  // namespace failure_text
 
 // A name that the drive will not store: ':' or '?' on a FAT or exFAT drive,
@@ -26,6 +29,12 @@ inline constexpr std::string_view cannot_inspect = "cannot inspect";
 // missing or locked folder; callers make sure it is the name first.
 // what() reads "cannot create <path>: the drive does not accept this file name".
 std::system_error refused_name_error(const std::filesystem::path& path);
+
+// A temporary file that stays behind after a failure because removing it
+// failed with `reason`. what() reads "the temporary file <path> could not be
+// removed: <the operating system's message>".
+std::system_error temporary_left_error(const std::filesystem::path& temporary,
+                                       std::error_code reason);
 
 // A directory, FIFO, device or anything else that is not a regular file,
 // refused by InputFile. what() reads "cannot open <path>: not a regular file".

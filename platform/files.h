@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -94,8 +95,8 @@ public:
 // ".<final name>.<random>.partial", created exclusively and, on POSIX,
 // readable and writable by its owner only (0600), so that no one else can
 // read a partial copy, even one a crash left behind; on Windows it takes the
-// folder's inherited access rules. If publish() is not reached, the
-// destructor removes the temporary file.
+// folder's inherited access rules. If publish() is not reached, discard()
+// or else the destructor removes the temporary file.
 //
 // A name the drive will not store fails as "cannot create <final path>: the
 // drive does not accept this file name", not in the words the driver chose.
@@ -128,8 +129,16 @@ public:
     // the name, never the content under it.
     void publish();
 
+    // Closes the file and removes the temporary now, unless it was
+    // published. When the temporary stays behind (a network share that went
+    // away, a folder made immutable), gives that failure, whose what() reads
+    // "the temporary file <path> could not be removed: <reason>", for the
+    // file's box to name what was left; nothing when it is gone. The
+    // destructor does the same without a word.
+    std::optional<std::system_error> discard();
+
 private:
-    void discard() noexcept;
+    std::error_code remove_temporary() noexcept;
 
     std::filesystem::path final_path_;
     std::filesystem::path temporary_path_;
@@ -137,6 +146,7 @@ private:
     bool open_ = false;
     bool durable_ = false;
     bool published_ = false;
+    bool discarded_ = false;
 };
 
 // True when the failure is the drive being full or the user's quota spent.

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <system_error>
 
 namespace quillfen::platform::native {
 
@@ -28,6 +29,8 @@ bool create_exclusive(const std::filesystem::path& temporary,
 [[noreturn]] void throw_no_free_name(const std::filesystem::path& final_path);
 
 void close(NativeHandle handle) noexcept;
-void remove(const std::filesystem::path& path) noexcept;
+// Removes the file at `path`; the failure, or nothing when it is gone (or
+// was never there).
+std::error_code remove(const std::filesystem::path& path) noexcept;
 
 }  // namespace quillfen::platform::native

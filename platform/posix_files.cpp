@@ -130,9 +130,12 @@ void native::close(int handle) noexcept
     ::close(handle);
 }
 
-void native::remove(const fs::path& path) noexcept
+std::error_code native::remove(const fs::path& path) noexcept
 {
-    ::unlink(path.c_str());
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) {
+        return {};
+    }
+    return {errno, std::generic_category()};
 }
 
 void OutputFile::write_all(std::span<const std::uint8_t> bytes)

@@ -246,9 +246,16 @@ void native::close(HANDLE handle) noexcept
     ::CloseHandle(handle);
 }
 
-void native::remove(const fs::path& path) noexcept
+std::error_code native::remove(const fs::path& path) noexcept
 {
-    ::DeleteFileW(win32_path(path).c_str());
+    if (::DeleteFileW(win32_path(path).c_str())) {
+        return {};
+    }
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        return {};
+    }
+    return {static_cast<int>(error), windows_category()};
 }
 
 void OutputFile::write_all(std::span<const std::uint8_t> bytes)

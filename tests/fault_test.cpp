@@ -2,7 +2,8 @@
 // it was chosen, refuses new files, or fills up; a name is too long to take
 // ".enc". Each file gives its own error box with the system's reason, the
 // batch goes on, the closing box counts it, nothing is left in the output
-// folder and no source changes.
+// folder and no source changes. And when the folder locks up mid-run so that
+// even a temporary cannot be removed, the box names what was left.
 
 #include "support/fault_fixture.h"
 #include "support/scratch_mount.h"
@@ -10,7 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -137,6 +147,110 @@ TEST_F(FaultTest, NamesTooLongToTakeTheSuffix)
     EXPECT_EQ(boxes.closing, encryption_problems(1, 6, 5));
     EXPECT_EQ(folder_names(output), std::vector<std::string>{"good.txt.enc"});
     EXPECT_EQ(SourceSnapshot(input), before);
+}
+
+// `chattr +i` on a folder for as long as this lives: nothing in it can be
+// created, renamed or removed any more. Needs root and a file system that
+// keeps the flag (ext4, tmpfs, ...).
+class ImmutableFolder {
+public:
+    explicit ImmutableFolder(const fs::path& folder)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        int locked = 0;
+        if (fd_ < 0 || ::ioctl(fd_, FS_IOC_GETFLAGS, &flags_) != 0 ||
+            (locked = flags_ | FS_IMMUTABLE_FL, ::ioctl(fd_, FS_IOC_SETFLAGS, &locked) != 0)) {
+            failure_ = std::strerror(errno);
+            return;
+        }
+        made_ = true;
+    }
+    ~ImmutableFolder()
+    {
+        if (made_) {
+            ::ioctl(fd_, FS_IOC_SETFLAGS, &flags_);
+        }
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    ImmutableFolder(const ImmutableFolder&) = delete;
+    ImmutableFolder& operator=(const ImmutableFolder&) = delete;
+
+    bool made() const noexcept { return made_; }
+    const std::string& failure() const noexcept { return failure_; }
+
+private:
+    int fd_;
+    int flags_ = 0;
+    bool made_ = false;
+    std::string failure_;
+};
+
+// The output folder made immutable once the batch's temporaries are written,
+// as a share that goes away mid-run: no file can get its name, and no
+// temporary can be removed. Each file's box says which temporary it left,
+// and each of those is its owner's alone.
+TEST_F(FaultTest, ATemporaryThatCannotBeRemovedIsNamedInItsFilesBox)
+{
+    write_bytes(input / "second.txt", pattern_bytes(70'000, 2));
+    write_bytes(input / "third.txt", pattern_bytes(16, 3));
+    std::optional<ImmutableFolder> locked;
+    FileBatchSeams seams;
+    seams.before_publish = [&](const fs::path&) {
+        if (!locked) {
+            locked.emplace(output);
+        }
+    };
+    ScriptedDialogs dialogs;
+    std::vector<FileOutcome> outcomes;
+    const std::vector<std::string> names = folder_names(input);
+    // Under this umask an ordinary file would be readable by all.
+    const mode_t previous_umask = ::umask(022);
+    {
+        // One batch of all three, whatever this processor's width.
+        FileBatch batch(
+            file_encryption, fault_password, output, dialogs,
+            [&](const fs::path&, FileOutcome outcome) { outcomes.push_back(outcome); }, seams,
+            names.size());
+        for (const std::string& name : names) {
+            batch.add(input / name);
+        }
+        batch.finish();
+    }
+    ::umask(previous_umask);
+    ASSERT_TRUE(locked.has_value()) << "no file reached its publishing";
+    if (!locked->made()) {
+        GTEST_SKIP() << "cannot make the output folder immutable (" << locked->failure() << ")";
+    }
+
+    EXPECT_EQ(outcomes, std::vector<FileOutcome>(names.size(), FileOutcome::failed));
+    ASSERT_EQ(dialogs.boxes.size(), names.size()) << ::testing::PrintToString(dialogs.boxes);
+    const std::string not_permitted = "Operation not permitted";
+    const std::string tail = " could not be removed: " + not_permitted;
+    std::vector<std::string> named;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const RecordedBox& box = dialogs.boxes[i];
+        EXPECT_EQ(box.kind, RecordedBox::Kind::error);
+        const std::string final_name = names[i] + ".enc";
+        const std::string head =
+            error_text(encryption_error, "cannot create", output / final_name, not_permitted) +
+            "; the temporary file ";
+        ASSERT_TRUE(box.text.starts_with(head) && box.text.ends_with(tail)) << box.text;
+        const fs::path temporary(
+            box.text.substr(head.size(), box.text.size() - head.size() - tail.size()));
+        EXPECT_EQ(temporary.parent_path(), output) << box.text;
+        const std::string name = temporary.filename().string();
+        EXPECT_TRUE(name.starts_with("." + final_name + ".") && name.ends_with(".partial"))
+            << box.text;
+        struct stat info {};
+        ASSERT_EQ(::lstat(temporary.c_str(), &info), 0) << "not left: " << box.text;
+        EXPECT_EQ(info.st_mode & 07777, 0600u) << "a leftover others can read: " << name;
+        named.push_back(name);
+    }
+    // Nothing else is there, and nothing under a final name.
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(folder_names(output), named);
 }
 
 }  // namespace
