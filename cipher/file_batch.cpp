@@ -21,8 +21,7 @@ constexpr std::string_view too_short = "the file is too short to be an encrypted
 constexpr std::string_view no_ciphertext = "the file holds no encrypted data after its salt and IV";
 constexpr std::string_view not_whole_blocks =
     "the encrypted data is not a whole number of 16-byte blocks";
-// Between a file's failure and the temporary it left: "<failure>; the
-// temporary file <path> could not be removed: <reason>".
+// Between a file's failure and the temporary it left.
 constexpr std::string_view temporary_left_separator = "; ";
 
 // "<doing> <path>: <reason>", the form the file layer's own failures take.
@@ -31,6 +30,12 @@ std::string naming_the_file(const FileDirection& direction, const fs::path& file
 {
     return std::string(direction.doing) + " " + display_path(file_path) + ": " +
            std::string(reason);
+}
+
+// "<failure>; the temporary file <path> could not be removed: <reason>".
+std::string with_temporary_left(std::string failure, const std::system_error& left)
+{
+    return failure + std::string(temporary_left_separator) + left.what();
 }
 
 void check_encrypted_size(std::uint64_t size)
@@ -115,8 +120,7 @@ FileFailure BatchFile::fail(const FileDirection& direction)
 {
     FileFailure failed = describe_failure(direction, source_path, output_path);
     if (const auto left = drop(Stage::failed)) {
-        failed.text += temporary_left_separator;
-        failed.text += left->what();
+        failed.text = with_temporary_left(std::move(failed.text), *left);
     }
     return failed;
 }
@@ -134,9 +138,22 @@ void BatchWork::late_failure(BatchFile& file, Stage next)
         const auto unfinished = std::find_if(files_.begin(), files_.end(), [&](const auto& f) {
             return f->in_progress() && f->stage < next;
         });
+        const FileFailure full_drive =
+            describe_failure(direction_, file.source_path, file.output_path);
         for (auto it = unfinished; it != files_.end(); ++it) {
-            if ((*it)->in_progress()) {
-                (*it)->drop(Stage::redo);
+            BatchFile& other = **it;
+            if (!other.in_progress()) {
+                continue;
+            }
+            // A first try that cannot be removed is not tried again: the
+            // folder no longer takes changes. The box names what stays.
+            if (const auto left = other.drop(Stage::redo)) {
+                other.failure.text =
+                    &other == &file
+                        ? with_temporary_left(full_drive.text, *left)
+                        : std::string(direction_.error_prefix) +
+                              naming_the_file(direction_, other.source_path, left->what());
+                other.stage = Stage::failed;
             }
         }
         return;

@@ -187,6 +187,70 @@ private:
     std::string failure_;
 };
 
+// Encrypts every file of `input` into `output` in one batch, whatever this
+// processor's width, under a umask that would make an ordinary file readable
+// by all.
+std::vector<FileOutcome> encrypt_in_one_batch(const fs::path& input, const fs::path& output,
+                                              Dialogs& dialogs, const FileBatchSeams& seams)
+{
+    std::vector<FileOutcome> outcomes;
+    const mode_t previous_umask = ::umask(022);
+    {
+        const std::vector<std::string> names = folder_names(input);
+        FileBatch batch(
+            file_encryption, fault_password, output, dialogs,
+            [&](const fs::path&, FileOutcome outcome) { outcomes.push_back(outcome); }, seams,
+            names.size());
+        for (const std::string& name : names) {
+            batch.add(input / name);
+        }
+        batch.finish();
+    }
+    ::umask(previous_umask);
+    return outcomes;
+}
+
+// Checks that each error box names a temporary of its own file that is still
+// in `output`, its owner's alone, and that nothing else is there; gives the
+// boxes' texts less the temporaries' names.
+std::vector<std::string> check_temporaries_named(const ScriptedDialogs& dialogs,
+                                                 const std::vector<std::string>& final_names,
+                                                 const fs::path& output)
+{
+    const std::string head = "the temporary file ";
+    const std::string tail = " could not be removed: Operation not permitted";
+    std::vector<std::string> named;
+    std::vector<std::string> texts;
+    EXPECT_EQ(dialogs.boxes.size(), final_names.size()) << ::testing::PrintToString(dialogs.boxes);
+    for (std::size_t i = 0; i < std::min(dialogs.boxes.size(), final_names.size()); ++i) {
+        const std::string& text = dialogs.boxes[i].text;
+        EXPECT_EQ(dialogs.boxes[i].kind, RecordedBox::Kind::error) << text;
+        const std::size_t at = text.find(head);
+        if (at == std::string::npos || !text.ends_with(tail)) {
+            ADD_FAILURE() << "names no temporary: " << text;
+            continue;
+        }
+        const fs::path temporary(
+            text.substr(at + head.size(), text.size() - at - head.size() - tail.size()));
+        const std::string name = temporary.filename().string();
+        EXPECT_EQ(temporary.parent_path(), output) << text;
+        EXPECT_TRUE(name.starts_with("." + final_names[i] + ".") && name.ends_with(".partial"))
+            << text;
+        struct stat info {};
+        if (::lstat(temporary.c_str(), &info) != 0) {
+            ADD_FAILURE() << "not left: " << text;
+            continue;
+        }
+        EXPECT_EQ(info.st_mode & 07777, 0600u) << "a leftover others can read: " << name;
+        named.push_back(name);
+        texts.push_back(text.substr(0, at));
+    }
+    // Nothing else is there, and nothing under a final name.
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(folder_names(output), named);
+    return texts;
+}
+
 // The output folder made immutable once the batch's temporaries are written,
 // as a share that goes away mid-run: no file can get its name, and no
 // temporary can be removed. Each file's box says which temporary it left,
@@ -203,54 +267,55 @@ TEST_F(FaultTest, ATemporaryThatCannotBeRemovedIsNamedInItsFilesBox)
         }
     };
     ScriptedDialogs dialogs;
-    std::vector<FileOutcome> outcomes;
-    const std::vector<std::string> names = folder_names(input);
-    // Under this umask an ordinary file would be readable by all.
-    const mode_t previous_umask = ::umask(022);
-    {
-        // One batch of all three, whatever this processor's width.
-        FileBatch batch(
-            file_encryption, fault_password, output, dialogs,
-            [&](const fs::path&, FileOutcome outcome) { outcomes.push_back(outcome); }, seams,
-            names.size());
-        for (const std::string& name : names) {
-            batch.add(input / name);
-        }
-        batch.finish();
-    }
-    ::umask(previous_umask);
+    const std::vector<FileOutcome> outcomes = encrypt_in_one_batch(input, output, dialogs, seams);
     ASSERT_TRUE(locked.has_value()) << "no file reached its publishing";
     if (!locked->made()) {
         GTEST_SKIP() << "cannot make the output folder immutable (" << locked->failure() << ")";
     }
 
-    EXPECT_EQ(outcomes, std::vector<FileOutcome>(names.size(), FileOutcome::failed));
-    ASSERT_EQ(dialogs.boxes.size(), names.size()) << ::testing::PrintToString(dialogs.boxes);
-    const std::string not_permitted = "Operation not permitted";
-    const std::string tail = " could not be removed: " + not_permitted;
-    std::vector<std::string> named;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const RecordedBox& box = dialogs.boxes[i];
-        EXPECT_EQ(box.kind, RecordedBox::Kind::error);
-        const std::string final_name = names[i] + ".enc";
-        const std::string head =
-            error_text(encryption_error, "cannot create", output / final_name, not_permitted) +
-            "; the temporary file ";
-        ASSERT_TRUE(box.text.starts_with(head) && box.text.ends_with(tail)) << box.text;
-        const fs::path temporary(
-            box.text.substr(head.size(), box.text.size() - head.size() - tail.size()));
-        EXPECT_EQ(temporary.parent_path(), output) << box.text;
-        const std::string name = temporary.filename().string();
-        EXPECT_TRUE(name.starts_with("." + final_name + ".") && name.ends_with(".partial"))
-            << box.text;
-        struct stat info {};
-        ASSERT_EQ(::lstat(temporary.c_str(), &info), 0) << "not left: " << box.text;
-        EXPECT_EQ(info.st_mode & 07777, 0600u) << "a leftover others can read: " << name;
-        named.push_back(name);
+    EXPECT_EQ(outcomes, std::vector<FileOutcome>(3, FileOutcome::failed));
+    std::vector<std::string> expected;
+    for (const std::string name : {"good.txt.enc", "second.txt.enc", "third.txt.enc"}) {
+        expected.push_back(error_text(encryption_error, "cannot create", output / name,
+                                      "Operation not permitted") +
+                           "; ");
     }
-    // Nothing else is there, and nothing under a final name.
-    std::sort(named.begin(), named.end());
-    EXPECT_EQ(folder_names(output), named);
+    EXPECT_EQ(check_temporaries_named(dialogs, {"good.txt.enc", "second.txt.enc", "third.txt.enc"},
+                                      output),
+              expected);
+}
+
+// The drive fills up in the same batch, where the files not yet finished
+// would be done again one at a time: a file whose first try cannot be
+// removed is not tried again, and its box names that try.
+TEST_F(FaultTest, AFullDriveThatAlsoLocksUpTriesNothingAgain)
+{
+    write_bytes(input / "large.bin", pattern_bytes(1 << 20, 2));
+    write_bytes(input / "more.txt", pattern_bytes(100, 3));
+    QUILLFEN_MOUNT_OR_SKIP(disk, output, "size=256k");
+    std::optional<ImmutableFolder> locked;
+    FileBatchSeams seams;
+    // Once every temporary is there and before anything is written.
+    seams.derive_keys = [&](std::span<const KeyRequest> requests) {
+        locked.emplace(output);
+        return derive_keys(requests);
+    };
+    ScriptedDialogs dialogs;
+    const std::vector<FileOutcome> outcomes = encrypt_in_one_batch(input, output, dialogs, seams);
+    ASSERT_TRUE(locked.has_value()) << "no key was derived";
+    if (!locked->made()) {
+        GTEST_SKIP() << "cannot make the output folder immutable (" << locked->failure() << ")";
+    }
+
+    EXPECT_EQ(outcomes, std::vector<FileOutcome>(3, FileOutcome::failed));
+    const std::vector<std::string> texts =
+        check_temporaries_named(dialogs, {"good.txt.enc", "large.bin.enc", "more.txt.enc"}, output);
+    // The file that met the full drive says so.
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
+        return text == error_text(encryption_error, "cannot write", output / "large.bin.enc",
+                                  "No space left on device") +
+                           "; ";
+    })) << ::testing::PrintToString(texts);
 }
 
 }  // namespace
