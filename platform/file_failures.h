@@ -2,8 +2,9 @@
 // The failure texts of files.h, shared by its POSIX and Windows sides. Each
 // failure reads "<what was being done> <path>: <reason>"; the texts below are
 // the first part, and the reason is the operating system's message, except
-// for the two failures whose reason this program names itself. Internal to
-// platform/.
+// for the two failures whose reason this program names itself. A temporary
+// that stays behind reads "the temporary file <path> could not be removed:
+// <reason>", to follow the failure that left it. Internal to platform/.
 
 #include <filesystem>
 #include <string_view>
@@ -17,7 +18,6 @@ inline constexpr std::string_view cannot_read = "cannot read";
 inline constexpr std::string_view cannot_write = "cannot write";
 inline constexpr std::string_view cannot_create = "cannot create";
 inline constexpr std::string_view cannot_inspect = "cannot inspect";
-// "the temporary file <path> could not be removed"
 inline constexpr std::string_view temporary_file = "the temporary file";
 inline constexpr std::string_view could_not_be_removed = "could not be removed";
 }  // namespace failure_text
