@@ -22,6 +22,7 @@
 #include <cstring>
 #include <optional>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -189,17 +190,29 @@ private:
 
 // Encrypts every file of `input` into `output` in one batch, whatever this
 // processor's width, under a umask that would make an ordinary file readable
-// by all.
-std::vector<FileOutcome> encrypt_in_one_batch(const fs::path& input, const fs::path& output,
-                                              Dialogs& dialogs, const FileBatchSeams& seams)
-{
+// by all. The seams that `seams_for` gives make the output folder immutable
+// by calling the function they are given, at the moment they choose.
+struct LockedRun {
     std::vector<FileOutcome> outcomes;
+    std::string skip_reason;  // not empty when the folder could not be locked
+};
+LockedRun encrypt_locking_midway(
+    const fs::path& input, const fs::path& output, Dialogs& dialogs,
+    const std::function<FileBatchSeams(std::function<void()>)>& seams_for)
+{
+    LockedRun run;
+    std::optional<ImmutableFolder> locked;
     const mode_t previous_umask = ::umask(022);
     {
         const std::vector<std::string> names = folder_names(input);
         FileBatch batch(
             file_encryption, fault_password, output, dialogs,
-            [&](const fs::path&, FileOutcome outcome) { outcomes.push_back(outcome); }, seams,
+            [&](const fs::path&, FileOutcome outcome) { run.outcomes.push_back(outcome); },
+            seams_for([&] {
+                if (!locked) {
+                    locked.emplace(output);
+                }
+            }),
             names.size());
         for (const std::string& name : names) {
             batch.add(input / name);
@@ -207,7 +220,12 @@ std::vector<FileOutcome> encrypt_in_one_batch(const fs::path& input, const fs::p
         batch.finish();
     }
     ::umask(previous_umask);
-    return outcomes;
+    if (!locked) {
+        ADD_FAILURE() << "the batch never came to the moment the folder was to be locked";
+    } else if (!locked->made()) {
+        run.skip_reason = "cannot make the output folder immutable (" + locked->failure() + ")";
+    }
+    return run;
 }
 
 // Checks that each error box names a temporary of its own file that is still
@@ -259,21 +277,17 @@ TEST_F(FaultTest, ATemporaryThatCannotBeRemovedIsNamedInItsFilesBox)
 {
     write_bytes(input / "second.txt", pattern_bytes(70'000, 2));
     write_bytes(input / "third.txt", pattern_bytes(16, 3));
-    std::optional<ImmutableFolder> locked;
-    FileBatchSeams seams;
-    seams.before_publish = [&](const fs::path&) {
-        if (!locked) {
-            locked.emplace(output);
-        }
-    };
     ScriptedDialogs dialogs;
-    const std::vector<FileOutcome> outcomes = encrypt_in_one_batch(input, output, dialogs, seams);
-    ASSERT_TRUE(locked.has_value()) << "no file reached its publishing";
-    if (!locked->made()) {
-        GTEST_SKIP() << "cannot make the output folder immutable (" << locked->failure() << ")";
+    const LockedRun run = encrypt_locking_midway(input, output, dialogs, [](auto lock) {
+        FileBatchSeams seams;
+        seams.before_publish = [lock](const fs::path&) { lock(); };
+        return seams;
+    });
+    if (!run.skip_reason.empty()) {
+        GTEST_SKIP() << run.skip_reason;
     }
 
-    EXPECT_EQ(outcomes, std::vector<FileOutcome>(3, FileOutcome::failed));
+    EXPECT_EQ(run.outcomes, std::vector<FileOutcome>(3, FileOutcome::failed));
     std::vector<std::string> expected;
     for (const std::string name : {"good.txt.enc", "second.txt.enc", "third.txt.enc"}) {
         expected.push_back(error_text(encryption_error, "cannot create", output / name,
@@ -293,21 +307,21 @@ TEST_F(FaultTest, AFullDriveThatAlsoLocksUpTriesNothingAgain)
     write_bytes(input / "large.bin", pattern_bytes(1 << 20, 2));
     write_bytes(input / "more.txt", pattern_bytes(100, 3));
     QUILLFEN_MOUNT_OR_SKIP(disk, output, "size=256k");
-    std::optional<ImmutableFolder> locked;
-    FileBatchSeams seams;
-    // Once every temporary is there and before anything is written.
-    seams.derive_keys = [&](std::span<const KeyRequest> requests) {
-        locked.emplace(output);
-        return derive_keys(requests);
-    };
     ScriptedDialogs dialogs;
-    const std::vector<FileOutcome> outcomes = encrypt_in_one_batch(input, output, dialogs, seams);
-    ASSERT_TRUE(locked.has_value()) << "no key was derived";
-    if (!locked->made()) {
-        GTEST_SKIP() << "cannot make the output folder immutable (" << locked->failure() << ")";
+    const LockedRun run = encrypt_locking_midway(input, output, dialogs, [](auto lock) {
+        FileBatchSeams seams;
+        // Once every temporary is there and before anything is written.
+        seams.derive_keys = [lock](std::span<const KeyRequest> requests) {
+            lock();
+            return derive_keys(requests);
+        };
+        return seams;
+    });
+    if (!run.skip_reason.empty()) {
+        GTEST_SKIP() << run.skip_reason;
     }
 
-    EXPECT_EQ(outcomes, std::vector<FileOutcome>(3, FileOutcome::failed));
+    EXPECT_EQ(run.outcomes, std::vector<FileOutcome>(3, FileOutcome::failed));
     const std::vector<std::string> texts =
         check_temporaries_named(dialogs, {"good.txt.enc", "large.bin.enc", "more.txt.enc"}, output);
     // The file that met the full drive says so.

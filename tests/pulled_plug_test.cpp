@@ -101,31 +101,18 @@ enum class Moment {
     publishing,  // the first file is published, the second about to be
 };
 
-std::string moment_name(Moment moment)
-{
-    switch (moment) {
-    case Moment::syncing:
-        return "Syncing";
-    case Moment::publishing:
-        return "Publishing";
-    case Moment::writing:
-        break;
-    }
-    return "Writing";
-}
+// Each moment's name in the tests' names, and the child's <stop> argument
+// for it: the child stops itself at the second file.
+struct MomentTexts {
+    std::string_view name;
+    std::string_view stop;
+};
+constexpr MomentTexts moment_texts[] = {
+    {"Writing", "never"}, {"Syncing", "sync:2"}, {"Publishing", "publish:2"}};
 
-// The child's <stop> argument: it stops itself at the second file.
-std::string stop_argument(Moment moment)
+const MomentTexts& texts_of(Moment moment)
 {
-    switch (moment) {
-    case Moment::syncing:
-        return "sync:2";
-    case Moment::publishing:
-        return "publish:2";
-    case Moment::writing:
-        break;
-    }
-    return "never";
+    return moment_texts[static_cast<std::size_t>(moment)];
 }
 
 enum class ChildEnd { killed, finished };
@@ -135,7 +122,7 @@ pid_t start_child(const std::string& direction, Moment moment, const std::vector
 {
     std::vector<std::string> arguments = {QUILLFEN_PULLED_PLUG_CHILD, direction,
                                           std::string(password), output_folder.string(),
-                                          stop_argument(moment)};
+                                          std::string(texts_of(moment).stop)};
     for (const fs::path& file : files) {
         arguments.push_back(file.string());
     }
@@ -211,7 +198,7 @@ struct Direction {
 
     friend void PrintTo(const Direction& direction, std::ostream* out)
     {
-        *out << direction.name << " " << direction.files << " " << moment_name(direction.moment);
+        *out << direction.name << " " << direction.files << " " << texts_of(direction.moment).name;
     }
 };
 
@@ -319,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(Moments, PulledPlug,
                                            Direction{"decrypt", true, 3, Moment::publishing}),
                          [](const auto& info) {
                              return info.param.name + "_" + std::to_string(info.param.files) + "_" +
-                                    moment_name(info.param.moment);
+                                    std::string(texts_of(info.param.moment).name);
                          });
 
 }  // namespace
