@@ -40,6 +40,14 @@ std::system_error refused_name_error(const std::filesystem::path& path)
     return own_reason_error(category, failure_text::cannot_create, path);
 }
 
+std::system_error temporary_left_error(const std::filesystem::path& temporary,
+                                       std::error_code reason)
+{
+    return std::system_error(reason, std::string(failure_text::temporary_file) + " " +
+                                         display_path(temporary) + " " +
+                                         std::string(failure_text::could_not_be_removed));
+}
+
 std::system_error not_regular_file_error(const std::filesystem::path& path)
 {
     static const OwnReasonCategory category("file type", not_regular_file);

@@ -233,12 +233,12 @@ bool native::create_exclusive(const fs::path& temporary, const fs::path& final_p
     if (is_exists_error(error)) {
         return false;
     }
-    throw_windows_error(error, cannot_create_in, final_path.parent_path());
+    throw_windows_error(error, cannot_create, final_path);
 }
 
-void native::throw_no_free_name(const fs::path& folder)
+void native::throw_no_free_name(const fs::path& final_path)
 {
-    throw_windows_error(ERROR_FILE_EXISTS, cannot_create_in, folder);
+    throw_windows_error(ERROR_FILE_EXISTS, cannot_create, final_path);
 }
 
 void native::close(HANDLE handle) noexcept
@@ -246,9 +246,16 @@ void native::close(HANDLE handle) noexcept
     ::CloseHandle(handle);
 }
 
-void native::remove(const fs::path& path) noexcept
+std::error_code native::remove(const fs::path& path) noexcept
 {
-    ::DeleteFileW(win32_path(path).c_str());
+    if (::DeleteFileW(win32_path(path).c_str())) {
+        return {};
+    }
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        return {};
+    }
+    return {static_cast<int>(error), windows_category()};
 }
 
 void OutputFile::write_all(std::span<const std::uint8_t> bytes)

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -186,6 +187,33 @@ TEST(WindowsPublish, ADanglingLinkAtTheNameCountsAsSomething)
     EXPECT_FALSE(platform::something_exists_at(folder / L"nowhere"));
 }
 
+// Another program (a virus scanner, a backup tool) that opens the finished
+// temporary without sharing deletion keeps it from being removed: discard()
+// says which temporary stays, in the system's words, and it does stay.
+TEST(WindowsPublish, DiscardNamesATemporaryThatCannotBeRemoved)
+{
+    TempFolder folder;
+    std::optional<OutputFile> output(std::in_place, folder / L"report.txt");
+    output->write_all(bytes_of("whole content"));
+    output->make_durable();
+    const auto names = wide_names(folder.path());
+    ASSERT_EQ(names.size(), 1u);
+    const fs::path temporary = folder / names.front();
+    const HANDLE reader =
+        ::CreateFileW(win32_path(temporary).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    const std::optional<std::system_error> left = output->discard();
+    output.reset();
+    ::CloseHandle(reader);
+    ASSERT_TRUE(left.has_value()) << "the temporary was removed while held open";
+    EXPECT_EQ(left->code().value(), ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(std::string(left->what()),
+              "the temporary file " + display_path(temporary) +
+                  " could not be removed: " + system_text(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(wide_names(folder.path()), names);
+}
+
 // --- Paths -------------------------------------------------------------------
 
 TEST(WindowsPaths, LongPathsTakeThePrefixAndOnlyThey)
@@ -350,7 +378,7 @@ TEST(WindowsErrorText, SaysWhatFailedWhereInTheSystemsWords)
         {[&] { InputFile input(missing); }, ERROR_FILE_NOT_FOUND,
          "cannot open " + display_path(missing) + ": "},
         {[&] { OutputFile output(no_folder); }, ERROR_PATH_NOT_FOUND,
-         "cannot create a file in " + display_path(no_folder.parent_path()) + ": "},
+         "cannot create " + display_path(no_folder) + ": "},
     };
     for (const Case& c : cases) {
         try {
