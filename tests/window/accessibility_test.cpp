@@ -143,7 +143,7 @@ TEST(QtDialogsForKeyboardUsers, TheChooserStartsInTheHomeFolder)
         shown_folder = chooser->directory().absolutePath();
         chooser->reject();
     });
-    EXPECT_EQ(dialogs.choose_folder("Select Folder to Encrypt"), std::nullopt);
+    EXPECT_EQ(dialogs.choose_folder("Select Folder to Encrypt", {}), std::nullopt);
     EXPECT_EQ(shown_folder, QDir(QDir::homePath()).absolutePath());
 }
 

@@ -39,9 +39,9 @@ public:
     {
     }
 
-    std::optional<fs::path> choose_folder(std::string_view title) override
+    std::optional<fs::path> choose_folder(std::string_view title, const fs::path& start) override
     {
-        return script.choose_folder(title);
+        return script.choose_folder(title, start);
     }
     void information(std::string_view title, std::string_view text) override
     {
