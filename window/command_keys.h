@@ -1,0 +1,29 @@
+#pragma once
+// Keys held with Alt, or with Ctrl alone, are commands: in the password entry
+// they never type the character printed on the key. Alt+E with the password
+// selected would otherwise replace the whole password with "e" without a
+// word, and the next run would encrypt under it.
+
+#include <QObject>
+
+class QKeyEvent;
+
+namespace quillfen {
+
+// Whether the key types nothing: held with Alt, Ctrl or the system key, but
+// not with Ctrl and Alt together, which is how Windows reports AltGr ("@",
+// "€" and "ł" on German and Polish layouts). X11 reports AltGr as a modifier
+// of its own, or as none.
+bool is_command_key(const QKeyEvent& key);
+
+// Installed on an entry: a command key reaches it without its character, so
+// its own commands (select all, copy, paste, undo) still work.
+class CommandKeysTypeNothing : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+}  // namespace quillfen
