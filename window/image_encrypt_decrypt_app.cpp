@@ -64,7 +64,7 @@ ImageEncryptDecryptApp::ImageEncryptDecryptApp(QWidget* root, quillfen::Dialogs*
       encrypt_button(new QPushButton(quillfen::texts::encrypt_button.toString(), root)),
       decrypt_button(new QPushButton(quillfen::texts::decrypt_button.toString(), root)),
       dialogs_(chosen_dialogs(dialogs, own_dialogs_, root)),
-      runs_(root)
+      runs_(root, {encrypt_button, decrypt_button})
 {
     password_label->setFont(quillfen::label_font(label_point_size));
     quillfen::set_label_colours(password_label, Qt::white, Qt::transparent);
