@@ -7,25 +7,32 @@ namespace {
 
 // QSettings creates the key it is opened on as soon as it reads from it, so
 // presence is read one level up, from keys that always exist.
-const QString software_key = QStringLiteral("HKEY_CURRENT_USER\\Software");
+constexpr QStringView software_key = u"HKEY_CURRENT_USER\\Software";
 // The organisation's own settings, as against those of each of its programs.
 constexpr QStringView organisation_defaults = u"OrganizationDefaults";
 
-QString organisation_key()
+QString subkey(QStringView key, QStringView name)
 {
-    return software_key + u'\\' + organisation;
+    return key.toString() + u'\\' + name.toString();
 }
 
-bool has_subkey(const QString& key, QStringView name)
+QString organisation_key()
 {
-    return QSettings(key, QSettings::NativeFormat).childGroups().contains(name.toString());
+    return subkey(software_key, organisation);
+}
+
+bool has_subkey(QStringView key, QStringView name)
+{
+    return QSettings(key.toString(), QSettings::NativeFormat)
+        .childGroups()
+        .contains(name.toString());
 }
 
 }  // namespace
 
 QString store_name()
 {
-    return organisation_key() + u'\\' + organisation_defaults;
+    return subkey(organisation_key(), organisation_defaults);
 }
 
 Presence presence()
@@ -40,7 +47,7 @@ Presence presence()
 void remove_what_was_new(const Presence& before)
 {
     if (!before.holder) {
-        QSettings(software_key, QSettings::NativeFormat).remove(organisation.toString());
+        QSettings(software_key.toString(), QSettings::NativeFormat).remove(organisation.toString());
     } else if (!before.store) {
         QSettings(organisation_key(), QSettings::NativeFormat)
             .remove(organisation_defaults.toString());

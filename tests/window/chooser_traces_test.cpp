@@ -123,18 +123,18 @@ bool qt_project_key_exists()
 
 // What the registry holds of Qt's shared settings: nothing, or the chooser's
 // values. Read only when the key is there, since reading creates it.
-std::map<QString, QVariant> qt_project_settings()
+std::map<std::string, std::string> qt_project_settings()
 {
-    std::map<QString, QVariant> settings;
+    std::map<std::string, std::string> settings;
     if (!qt_project_key_exists()) {
         return settings;
     }
     QSettings store(QStringLiteral("HKEY_CURRENT_USER\\Software\\QtProject\\OrganizationDefaults"),
                     QSettings::NativeFormat);
     for (const QString& key : store.allKeys()) {
-        settings[key] = store.value(key);
+        settings[key.toStdString()] = store.value(key).toStringList().join(u'|').toStdString();
     }
-    settings[QStringLiteral("(the QtProject key)")] = true;
+    settings["(the QtProject key)"] = "there";
     return settings;
 }
 
