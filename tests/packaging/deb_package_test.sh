@@ -40,6 +40,10 @@ for library in libqt6widgets6 libssl3 libc6; do
     [[ "$(field Depends)" == *"$library"* ]] || fail "Depends lacks $library: $(field Depends)"
 done
 
+# The font the window's rows are drawn for (Arial's metrics).
+[[ "$(field Recommends)" == *fonts-liberation2* ]] ||
+    fail "Recommends lacks fonts-liberation2: $(field Recommends)"
+
 echo "== layout"
 root=$work/root
 dpkg-deb -x "$deb" "$root"

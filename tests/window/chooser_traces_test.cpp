@@ -132,7 +132,10 @@ std::map<std::string, std::string> qt_project_settings()
     QSettings store(QStringLiteral("HKEY_CURRENT_USER\\Software\\QtProject\\OrganizationDefaults"),
                     QSettings::NativeFormat);
     for (const QString& key : store.allKeys()) {
-        settings[key.toStdString()] = store.value(key).toStringList().join(u'|').toStdString();
+        const QVariant value = store.value(key);
+        settings[key.toStdString()] =
+            (value.canConvert<QString>() ? value.toString() : value.toStringList().join(u'|'))
+                .toStdString();
     }
     settings["(the QtProject key)"] = "there";
     return settings;
