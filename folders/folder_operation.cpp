@@ -34,6 +34,18 @@ const FolderOperation folder_decryption{
     .written_label = "Decrypted",
 };
 
+fs::path output_chooser_start(const fs::path& input_folder)
+{
+    // "photos/" names the same folder as "photos": its parent is the one
+    // above, not "photos" itself.
+    fs::path folder = input_folder;
+    if (!folder.has_filename()) {
+        folder = folder.parent_path();
+    }
+    // A root has no parent; the chooser then opens in the root itself.
+    return folder.has_relative_path() ? folder.parent_path() : folder;
+}
+
 namespace {
 
 constexpr std::string_view password_required = "Password is required!";
@@ -59,22 +71,6 @@ private:
     Dialogs& dialogs_;
     bool active_ = true;
 };
-
-}  // namespace
-
-fs::path output_chooser_start(const fs::path& input_folder)
-{
-    // "photos/" names the same folder as "photos": its parent is the one
-    // above, not "photos" itself.
-    fs::path folder = input_folder;
-    if (!folder.has_filename()) {
-        folder = folder.parent_path();
-    }
-    // A root has no parent; the chooser then opens in the root itself.
-    return folder.has_relative_path() ? folder.parent_path() : folder;
-}
-
-namespace {
 
 bool selects(const FolderOperation& operation, const fs::path& name)
 {

@@ -68,24 +68,30 @@ TEST(RealChoosers, OpenAtHomeThenBesideTheInputAndRememberNothing)
     window.app_instance.password_entry->setText(QStringLiteral("pw"));
     const QString home = QDir::homePath();
     const QString beside_input = to_qstring(folder.path());
-    const auto success = [app](const char* text) {
-        return expect_box(QMessageBox::Information, "Success", text, app);
+    struct Click {
+        QPushButton* button;
+        const char* input_title;
+        fs::path from;
+        const char* output_title;
+        fs::path to;
+        const char* success_text;
     };
-
-    click_and_answer(
-        window.app_instance.encrypt_button,
-        {remembering_nothing_of(folder.path(),
-                                choose("Select Folder to Encrypt", input, app, home)),
-         remembering_nothing_of(folder.path(), choose("Select Output Folder for Encrypted Files",
-                                                      sealed, app, beside_input)),
-         success("Encryption completed successfully.")});
-    click_and_answer(
-        window.app_instance.decrypt_button,
-        {remembering_nothing_of(folder.path(),
-                                choose("Select Folder to Decrypt", sealed, app, home)),
-         remembering_nothing_of(folder.path(), choose("Select Output Folder for Decrypted Files",
-                                                      opened, app, beside_input)),
-         success("Decryption completed successfully.")});
+    for (const Click& click : {
+             Click{window.app_instance.encrypt_button, "Select Folder to Encrypt", input,
+                   "Select Output Folder for Encrypted Files", sealed,
+                   "Encryption completed successfully."},
+             Click{window.app_instance.decrypt_button, "Select Folder to Decrypt", sealed,
+                   "Select Output Folder for Decrypted Files", opened,
+                   "Decryption completed successfully."},
+         }) {
+        click_and_answer(
+            click.button,
+            {remembering_nothing_of(folder.path(),
+                                    choose(click.input_title, click.from, app, home)),
+             remembering_nothing_of(folder.path(),
+                                    choose(click.output_title, click.to, app, beside_input)),
+             expect_box(QMessageBox::Information, "Success", click.success_text, app)});
+    }
 
     EXPECT_EQ(read_bytes(opened / "beach.jpg"), read_bytes(input / "beach.jpg"));
 }
