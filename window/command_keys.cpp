@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 
 namespace quillfen {
+namespace {
 
 bool is_command_key(const QKeyEvent& key)
 {
@@ -14,6 +15,8 @@ bool is_command_key(const QKeyEvent& key)
     const bool alt_gr = alt && control;
     return (alt || control || held.testFlag(Qt::MetaModifier)) && !alt_gr;
 }
+
+}  // namespace
 
 bool CommandKeysTypeNothing::eventFilter(QObject* watched, QEvent* event)
 {

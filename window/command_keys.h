@@ -6,18 +6,13 @@
 
 #include <QObject>
 
-class QKeyEvent;
-
 namespace quillfen {
 
-// Whether the key types nothing: held with Alt, Ctrl or the system key, but
-// not with Ctrl and Alt together, which is how Windows reports AltGr ("@",
-// "€" and "ł" on German and Polish layouts). X11 reports AltGr as a modifier
-// of its own, or as none.
-bool is_command_key(const QKeyEvent& key);
-
-// Installed on an entry: a command key reaches it without its character, so
-// its own commands (select all, copy, paste, undo) still work.
+// Installed on an entry: a key held with Alt, Ctrl or the system key reaches
+// it without its character, so its own commands (select all, copy, paste,
+// undo) still work. Ctrl and Alt together are how Windows reports AltGr ("@",
+// "€" and "ł" on German and Polish layouts), which types as usual; X11
+// reports AltGr as a modifier of its own, or as none.
 class CommandKeysTypeNothing : public QObject {
 public:
     using QObject::QObject;
