@@ -10,10 +10,6 @@ set(QUILLFEN_MAINTAINER "Quillfen maintainers <maintainers@quillfen.example>"
 set(QUILLFEN_RELEASE_DATE 2026-12-21)
 set(QUILLFEN_RELEASE_DATE_RFC2822 "Mon, 21 Dec 2026 00:00:00 +0000")
 
-# The class X11 gives the window, by which the desktop finds its entry: Qt
-# names it after the application (start_up.cpp). On Wayland the window
-# carries the entry's own name instead (QGuiApplication::desktopFileName).
-set(QUILLFEN_WINDOW_CLASS quillfen)
 configure_file(${QUILLFEN_LINUX_DIR}/quillfen.desktop.in
                ${QUILLFEN_DESKTOP_DIR}/${QUILLFEN_APP_ID}.desktop @ONLY)
 configure_file(${QUILLFEN_LINUX_DIR}/quillfen.metainfo.xml.in
