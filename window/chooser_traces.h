@@ -13,6 +13,8 @@ namespace quillfen {
 // Notes the shared settings as they are; put back as they were when it goes,
 // down to removing a store, or the place that holds it, that was not there.
 // Lives around one chooser, from before it is made until after it is gone.
+// Only the chooser's group is put back: what another Qt program writes into
+// it while the chooser is open is lost, the rest of the store is left alone.
 class ChooserLeavesNoTrace {
 public:
     ChooserLeavesNoTrace();
