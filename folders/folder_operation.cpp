@@ -34,6 +34,18 @@ const FolderOperation folder_decryption{
     .written_label = "Decrypted",
 };
 
+fs::path output_chooser_start(const fs::path& input_folder)
+{
+    // "photos/" names the same folder as "photos": its parent is the one
+    // above, not "photos" itself.
+    fs::path folder = input_folder;
+    if (!folder.has_filename()) {
+        folder = folder.parent_path();
+    }
+    // A root has no parent; the chooser then opens in the root itself.
+    return folder.has_relative_path() ? folder.parent_path() : folder;
+}
+
 namespace {
 
 constexpr std::string_view password_required = "Password is required!";
@@ -111,11 +123,12 @@ RunCounts run_folder_operation(const FolderOperation& operation, std::string_vie
         dialogs.error(error_title, password_required);
         return counts;
     }
-    const auto input_folder = dialogs.choose_folder(operation.input_chooser_title);
+    const auto input_folder = dialogs.choose_folder(operation.input_chooser_title, {});
     if (!input_folder || input_folder->empty()) {
         return counts;
     }
-    const auto output_folder = dialogs.choose_folder(operation.output_chooser_title);
+    const auto output_folder =
+        dialogs.choose_folder(operation.output_chooser_title, output_chooser_start(*input_folder));
     if (!output_folder || output_folder->empty()) {
         return counts;
     }

@@ -36,9 +36,9 @@ namespace fs = std::filesystem;
 class VanishingOutputDialogs : public ScriptedDialogs {
 public:
     using ScriptedDialogs::ScriptedDialogs;
-    std::optional<fs::path> choose_folder(std::string_view title) override
+    std::optional<fs::path> choose_folder(std::string_view title, const fs::path& start) override
     {
-        auto chosen = ScriptedDialogs::choose_folder(title);
+        auto chosen = ScriptedDialogs::choose_folder(title, start);
         if (chosen && title == folder_encryption.output_chooser_title) {
             fs::remove_all(*chosen);
         }

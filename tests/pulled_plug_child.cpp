@@ -21,7 +21,11 @@ namespace {
 
 class StandardErrorDialogs : public quillfen::Dialogs {
 public:
-    std::optional<std::filesystem::path> choose_folder(std::string_view) override { return {}; }
+    std::optional<std::filesystem::path> choose_folder(std::string_view,
+                                                       const std::filesystem::path&) override
+    {
+        return {};
+    }
     void information(std::string_view title, std::string_view text) override { show(title, text); }
     void warning(std::string_view title, std::string_view text) override { show(title, text); }
     void error(std::string_view title, std::string_view text) override { show(title, text); }

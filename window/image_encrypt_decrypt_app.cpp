@@ -2,6 +2,7 @@
 
 #include "cipher/secure_buffer.h"
 #include "folders/folder_operation.h"
+#include "window/command_keys.h"
 #include "window/qt_dialogs.h"
 #include "window/row_stack.h"
 #include "window/theme.h"
@@ -9,6 +10,7 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -26,6 +28,11 @@ constexpr int label_padding = 10;
 constexpr int entry_padding = 10;
 constexpr int progress_padding = 20;
 constexpr int button_padding = 10;
+
+// The platform's mnemonics for the two buttons, as their first letters would
+// give them, kept off the visible texts: a "&" there would change them.
+constexpr QKeyCombination encrypt_shortcut = Qt::ALT | Qt::Key_E;
+constexpr QKeyCombination decrypt_shortcut = Qt::ALT | Qt::Key_D;
 
 quillfen::Dialogs& chosen_dialogs(quillfen::Dialogs* given, std::unique_ptr<quillfen::Dialogs>& own,
                                   QWidget* root)
@@ -57,7 +64,7 @@ ImageEncryptDecryptApp::ImageEncryptDecryptApp(QWidget* root, quillfen::Dialogs*
       encrypt_button(new QPushButton(quillfen::texts::encrypt_button.toString(), root)),
       decrypt_button(new QPushButton(quillfen::texts::decrypt_button.toString(), root)),
       dialogs_(chosen_dialogs(dialogs, own_dialogs_, root)),
-      runs_(root)
+      runs_(root, {encrypt_button, decrypt_button})
 {
     password_label->setFont(quillfen::label_font(label_point_size));
     quillfen::set_label_colours(password_label, Qt::white, Qt::transparent);
@@ -72,6 +79,7 @@ ImageEncryptDecryptApp::ImageEncryptDecryptApp(QWidget* root, quillfen::Dialogs*
     password_entry->setPlaceholderText(quillfen::texts::password_hint.toString());
     password_entry->setAccessibleName(quillfen::texts::password_accessible_name.toString());
     password_entry->setFixedWidth(entry_width);
+    password_entry->installEventFilter(new quillfen::CommandKeysTypeNothing(password_entry));
     quillfen::add_row(root, password_entry, entry_padding);
 
     // Shown at its initial state for good: no operation reports progress.
@@ -82,6 +90,8 @@ ImageEncryptDecryptApp::ImageEncryptDecryptApp(QWidget* root, quillfen::Dialogs*
     // Return and Enter press a focused button, as Space does.
     encrypt_button->setAutoDefault(true);
     decrypt_button->setAutoDefault(true);
+    encrypt_button->setShortcut(QKeySequence(encrypt_shortcut));
+    decrypt_button->setShortcut(QKeySequence(decrypt_shortcut));
     quillfen::add_row(root, encrypt_button, button_padding);
     quillfen::add_row(root, decrypt_button, button_padding);
 
