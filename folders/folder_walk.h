@@ -17,6 +17,10 @@ namespace quillfen {
 enum class EntryKind {
     file,     // a regular file, a link to one, or a link that leads nowhere
     special,  // a FIFO, socket or device: never opened
+    // Windows only: a name Windows cannot open as itself (a ':' or a '\' in
+    // it, as a Linux driver or Wine lists it). Never opened, as its path
+    // would lead to another file; a subfolder so named counts as unreadable.
+    name_refused,
 };
 
 struct FolderVisitor {
