@@ -6,15 +6,8 @@
 #include "platform/display_path.h"
 #include "platform/file_failures.h"
 #include "platform/native_files.h"
+#include "platform/windows_api.h"
 #include "platform/windows_names.h"
-
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
 
 #include <algorithm>
 #include <limits>

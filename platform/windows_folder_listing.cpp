@@ -5,15 +5,8 @@
 #include "platform/folder_listing.h"
 
 #include "platform/files.h"
+#include "platform/windows_api.h"
 #include "platform/windows_names.h"
-
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
 
 #include <memory>
 #include <string>
