@@ -26,7 +26,8 @@ enum class EntryKind {
 struct FolderVisitor {
     // Called for every entry that is not a folder, with its full path.
     std::function<void(const std::filesystem::path&, EntryKind)> entry;
-    // Called for every folder that could not be listed (or only in part).
+    // Called for every folder that could not be listed (or only in part),
+    // and on Windows for every subfolder whose name Windows cannot open.
     std::function<void(const std::filesystem::path&)> unreadable_folder;
     // Called for every folder once its listing is taken, before its entries.
     std::function<void(const std::filesystem::path&)> folder_listed{};

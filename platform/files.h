@@ -99,6 +99,9 @@ public:
 //
 // A name the drive will not store fails as "cannot create <final path>: the
 // drive does not accept this file name", not in the words the driver chose.
+// On Windows, a name that Windows programs cannot use (windows_names.h) is
+// refused before anything is created: "cannot create <final path>: Windows
+// does not accept this file name".
 class OutputFile {
 public:
     explicit OutputFile(const std::filesystem::path& final_path);
