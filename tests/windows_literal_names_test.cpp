@@ -7,15 +7,11 @@
 #include "cipher/file_cipher.h"
 #include "folders/folder_operation.h"
 #include "platform/display_path.h"
+#include "support/literal_files.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
-
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -27,99 +23,18 @@ namespace quillfen {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::at;
+using testing::deep_below;
+using testing::make_folders;
+using testing::names_in;
+using testing::put;
 using testing::RecordedBox;
+using testing::remove_tree;
 using testing::ScriptedDialogs;
+using testing::take;
 using testing::TempFolder;
 using Kind = RecordedBox::Kind;
 using Files = std::vector<std::pair<std::wstring, std::string>>;
-
-// --- Files by their literal names ----------------------------------------------
-// The test's own literal form, for the absolute paths it makes: the code
-// under test has one of its own, which is among the things tested here.
-
-std::wstring literal(const fs::path& absolute)
-{
-    return LR"(\\?\)" + fs::path(absolute).make_preferred().native();
-}
-
-// `relative` uses '/' between components; names are joined as they are.
-fs::path at(const fs::path& base, std::wstring_view relative)
-{
-    std::wstring path = base.native() + L'\\';
-    for (const wchar_t c : relative) {
-        path += c == L'/' ? L'\\' : c;
-    }
-    return fs::path(std::move(path));
-}
-
-void make_folders(const fs::path& folder)
-{
-    const std::wstring path = folder.native();
-    for (std::size_t end = path.find(L'\\', 3);; end = path.find(L'\\', end + 1)) {
-        ::CreateDirectoryW(literal(path.substr(0, end)).c_str(), nullptr);
-        if (end == std::wstring::npos) {
-            break;
-        }
-    }
-}
-
-void put(const fs::path& path, std::string_view bytes)
-{
-    make_folders(path.parent_path());
-    const HANDLE file = ::CreateFileW(literal(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path.string() << ": " << ::GetLastError();
-    DWORD put = 0;
-    ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
-    ::CloseHandle(file);
-}
-
-std::string take(const fs::path& path)
-{
-    const HANDLE file = ::CreateFileW(literal(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return "(cannot open: " + std::to_string(::GetLastError()) + ")";
-    }
-    std::string bytes(1 << 16, '\0');
-    DWORD got = 0;
-    ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-    ::CloseHandle(file);
-    bytes.resize(got);
-    return bytes;
-}
-
-// The names in a folder, sorted, as the folder holds them.
-std::vector<std::wstring> names_in(const fs::path& folder)
-{
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found{};
-    const HANDLE search = ::FindFirstFileW((literal(folder) + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) {
-        return names;
-    }
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") {
-            names.push_back(name);
-        }
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-void remove_tree(const fs::path& path)
-{
-    if ((::GetFileAttributesW(literal(path).c_str()) & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        ::DeleteFileW(literal(path).c_str());
-        return;
-    }
-    for (const std::wstring& name : names_in(path)) {
-        remove_tree(fs::path(path.native() + L'\\' + name));
-    }
-    ::RemoveDirectoryW(literal(path).c_str());
-}
 
 // A valid .enc file of `plain` at `path`, made under an ordinary name first.
 void put_encrypted(const fs::path& path, std::string_view plain)
@@ -142,27 +57,20 @@ std::string decrypted(const fs::path& path)
     return take(scratch / L"copy");
 }
 
-// Folder names long enough to put every path of a row beyond 260 characters.
-fs::path deep_below(const fs::path& base)
-{
-    return at(base, std::wstring(100, L'a') + L'/' + std::wstring(100, L'b') + L'/' +
-                        std::wstring(60, L'c'));
-}
-
 // --- The table ----------------------------------------------------------------
 
 struct Row {
     const char* what;
-    bool encrypts;
+    bool encrypts = true;
     Files files;  // made below the base; in a decrypting row, as .enc files of the content
-    std::wstring input;
-    std::wstring output;
+    std::wstring input = L"in";
+    std::wstring output = L"out";
     // The output folder afterwards: each name with the content it carries
     // (decrypted again, for an encrypting row).
     Files written;
-    std::vector<std::wstring> refused_inputs;   // below the base
-    std::vector<std::wstring> refused_outputs;  // names in the output folder
-    std::vector<std::wstring> left_empty = {};  // folders below the base
+    std::vector<std::wstring> refused_inputs = {};   // below the base
+    std::vector<std::wstring> refused_outputs = {};  // names in the output folder
+    std::vector<std::wstring> left_empty = {};       // folders below the base
     std::size_t unreadable_folders = 0;
 };
 
@@ -226,95 +134,70 @@ void check_row(const Row& row, const fs::path& base)
 }
 
 const std::vector<Row> windows_name_rows = {
-    {"notes. beside notes",
-     true,
-     {{L"in/notes", "plain"}, {L"in/notes.", "dot"}},
-     L"in",
-     L"out",
-     {{L"notes..enc", "dot"}, {L"notes.enc", "plain"}},
-     {},
-     {}},
-    {"'notes ' beside notes",
-     true,
-     {{L"in/notes", "plain"}, {L"in/notes ", "space"}},
-     L"in",
-     L"out",
-     {{L"notes .enc", "space"}, {L"notes.enc", "plain"}},
-     {},
-     {}},
-    {"input folder in. beside in",
-     true,
-     {{L"in/a.txt", "in"}, {L"in./a.txt", "in."}},
-     L"in.",
-     L"out",
-     {{L"a.txt.enc", "in."}},
-     {},
-     {}},
-    {"output folder out. beside out",
-     true,
-     {{L"in/a.txt", "a"}},
-     L"in",
-     L"out.",
-     {{L"a.txt.enc", "a"}},
-     {},
-     {},
-     {L"out"}},
-    {"subfolders sub. and 'sub ' beside sub",
-     true,
-     {{L"in/sub/a", "1"}, {L"in/sub./b", "2"}, {L"in/sub /c", "3"}},
-     L"in",
-     L"out",
-     {{L"a.enc", "1"}, {L"b.enc", "2"}, {L"c.enc", "3"}},
-     {},
-     {}},
-    {"subfolder sub. alone", true, {{L"in/sub./x", "x"}}, L"in", L"out", {{L"x.enc", "x"}}, {}, {}},
-    {"device names, encrypted",
-     true,
-     {{L"in/aux.txt", "1"},
-      {L"in/nul.tar.gz", "2"},
-      {L"in/COM1.log", "3"},
-      {L"in/CON", "4"},
-      {L"in/lpt9", "5"},
-      {L"in/plain.txt", "6"}},
-     L"in",
-     L"out",
-     {{L"plain.txt.enc", "6"}},
-     {},
-     {L"aux.txt.enc", L"nul.tar.gz.enc", L"COM1.log.enc", L"CON.enc", L"lpt9.enc"}},
-    {"device names, decrypted",
-     false,
-     {{L"in/aux.txt.enc", "1"},
-      {L"in/nul.tar.gz.enc", "2"},
-      {L"in/COM1.log.enc", "3"},
-      {L"in/CON.enc", "4"},
-      {L"in/lpt9.enc", "5"},
-      {L"in/plain.txt.enc", "6"}},
-     L"in",
-     L"out",
-     {{L"plain.txt", "6"}},
-     {},
-     {L"aux.txt", L"nul.tar.gz", L"COM1.log", L"CON", L"lpt9"}},
-    {"notes..enc and 'notes .enc' beside notes.enc, decrypted",
-     false,
-     {{L"in/notes.enc", "plain"}, {L"in/notes..enc", "dot"}, {L"in/notes .enc", "space"}},
-     L"in",
-     L"out",
-     {{L"notes", "plain"}},
-     {},
-     {L"notes.", L"notes "}},
-    {"folders in. and out., decrypted",
-     false,
-     {{L"in/a.txt.enc", "in"},
-      {L"in./a.txt.enc", "in."},
-      {L"in./sub./b.enc", "sub."},
-      {L"in./sub /c.enc", "sub "},
-      {L"in./sub/d.enc", "sub"}},
-     L"in.",
-     L"out.",
-     {{L"a.txt", "in."}, {L"b", "sub."}, {L"c", "sub "}, {L"d", "sub"}},
-     {},
-     {},
-     {L"out"}},
+    {.what = "notes. beside notes",
+     .files = {{L"in/notes", "plain"}, {L"in/notes.", "dot"}},
+     .written = {{L"notes..enc", "dot"}, {L"notes.enc", "plain"}}},
+    {.what = "'notes ' beside notes",
+     .files = {{L"in/notes", "plain"}, {L"in/notes ", "space"}},
+     .written = {{L"notes .enc", "space"}, {L"notes.enc", "plain"}}},
+    {.what = "input folder in. beside in",
+     .files = {{L"in/a.txt", "in"}, {L"in./a.txt", "in."}},
+     .input = L"in.",
+     .written = {{L"a.txt.enc", "in."}}},
+    {.what = "output folder out. beside out",
+     .files = {{L"in/a.txt", "a"}},
+     .output = L"out.",
+     .written = {{L"a.txt.enc", "a"}},
+     .left_empty = {L"out"}},
+    {.what = "subfolders sub. and 'sub ' beside sub",
+     .files = {{L"in/sub/a", "1"}, {L"in/sub./b", "2"}, {L"in/sub /c", "3"}},
+     .written = {{L"a.enc", "1"}, {L"b.enc", "2"}, {L"c.enc", "3"}}},
+    {.what = "subfolder sub. alone", .files = {{L"in/sub./x", "x"}}, .written = {{L"x.enc", "x"}}},
+    {.what = "device names, encrypted",
+     .files = {{L"in/aux.txt", "1"},
+               {L"in/nul.tar.gz", "2"},
+               {L"in/COM1.log", "3"},
+               {L"in/CON", "4"},
+               {L"in/lpt9", "5"},
+               {L"in/plain.txt", "6"}},
+     .written = {{L"plain.txt.enc", "6"}},
+     .refused_outputs = {L"aux.txt.enc", L"nul.tar.gz.enc", L"COM1.log.enc", L"CON.enc",
+                         L"lpt9.enc"}},
+    // Each input is opened as the file it is, never as the device: its
+    // salt and IV are read before the output's name is refused.
+    {.what = "device names, decrypted",
+     .encrypts = false,
+     .files = {{L"in/aux.txt.enc", "1"},
+               {L"in/nul.tar.gz.enc", "2"},
+               {L"in/COM1.log.enc", "3"},
+               {L"in/CON.enc", "4"},
+               {L"in/lpt9.enc", "5"},
+               {L"in/plain.txt.enc", "6"}},
+     .written = {{L"plain.txt", "6"}},
+     .refused_outputs = {L"aux.txt", L"nul.tar.gz", L"COM1.log", L"CON", L"lpt9"}},
+    {.what = "notes..enc and 'notes .enc' beside notes.enc, decrypted",
+     .encrypts = false,
+     .files = {{L"in/notes.enc", "plain"}, {L"in/notes..enc", "dot"}, {L"in/notes .enc", "space"}},
+     .written = {{L"notes", "plain"}},
+     .refused_outputs = {L"notes.", L"notes "}},
+    {.what = "folders in., sub., 'sub ' and out., decrypted",
+     .encrypts = false,
+     .files = {{L"in/a.txt.enc", "in"},
+               {L"in./a.txt.enc", "in."},
+               {L"in./sub./b.enc", "sub."},
+               {L"in./sub /c.enc", "sub "},
+               {L"in./sub/d.enc", "sub"}},
+     .input = L"in.",
+     .output = L"out.",
+     .written = {{L"a.txt", "in."}, {L"b", "sub."}, {L"c", "sub "}, {L"d", "sub"}},
+     .left_empty = {L"out"}},
+    // What the run published in out. is passed over when the walk meets it
+    // there, and only there: out beside it is another folder.
+    {.what = "output folder out. inside the input, beside out",
+     .encrypts = false,
+     .files = {{L"in/a.enc.enc", "inner"}, {L"in/out/a.enc", "beside"}},
+     .output = L"in/out.",
+     .written = {{L"a", "beside"}, {L"a.enc", "inner"}}},
 };
 
 TEST(WindowsLiteralNames, EachNameIsReadAndWrittenAsItselfOrRefusedInOneBox)
@@ -353,26 +236,19 @@ TEST(WindowsForeignNames, ANameWithAColonOrABackslashIsRefusedNeverReadFromElsew
     fs::current_path(current);
 
     const std::vector<Row> rows = {
-        {"foreign names, encrypted",
-         true,
-         {{L"in/back/slash.txt", "decoy"}},
-         L"in",
-         L"out-e",
-         {{L"slash.txt.enc", "decoy"}},
-         {L"in/z:x.txt", L"in/back\\slash.txt"},
-         {},
-         {},
-         1},
-        {"foreign names, decrypted",
-         false,
-         {{L"sealed/back/slash.txt.enc", "decoy"}},
-         L"sealed",
-         L"out-d",
-         {{L"slash.txt", "decoy"}},
-         {L"sealed/z:x.txt.enc", L"sealed/back\\slash.txt.enc"},
-         {},
-         {},
-         0},
+        {.what = "foreign names, encrypted",
+         .files = {{L"in/back/slash.txt", "decoy"}},
+         .output = L"out-e",
+         .written = {{L"slash.txt.enc", "decoy"}},
+         .refused_inputs = {L"in/z:x.txt", L"in/back\\slash.txt"},
+         .unreadable_folders = 1},
+        {.what = "foreign names, decrypted",
+         .encrypts = false,
+         .files = {{L"sealed/back/slash.txt.enc", "decoy"}},
+         .input = L"sealed",
+         .output = L"out-d",
+         .written = {{L"slash.txt", "decoy"}},
+         .refused_inputs = {L"sealed/z:x.txt.enc", L"sealed/back\\slash.txt.enc"}},
     };
     for (const fs::path& base : {at(top, L"short"), deep_below(top)}) {
         for (const Row& row : rows) {
