@@ -70,7 +70,10 @@ void handle_entry(const FolderOperation& operation, const fs::path& entry, Entry
                   FileBatch& batch, Dialogs& dialogs, RunCounts& counts,
                   const PublishedOutputs& published)
 {
-    if (!selects(operation, entry.filename()) || published.is_own_output(entry)) {
+    // A refused name is never one the run published: its last component is
+    // not all of its name.
+    if (!selects(operation, entry.filename()) ||
+        (kind != EntryKind::name_refused && published.is_own_output(entry))) {
         return;
     }
     ++counts.selected;

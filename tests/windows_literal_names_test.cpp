@@ -71,6 +71,7 @@ struct Row {
     std::vector<std::wstring> refused_inputs = {};   // below the base
     std::vector<std::wstring> refused_outputs = {};  // names in the output folder
     std::vector<std::wstring> left_empty = {};       // folders below the base
+    Files kept = {};  // in the output folder before the run, and after it
     std::size_t unreadable_folders = 0;
 };
 
@@ -104,7 +105,10 @@ void check_row(const Row& row, const fs::path& base)
         const fs::path file = at(output, name);
         written.emplace_back(name, row.encrypts ? decrypted(file) : take(file));
     }
-    EXPECT_EQ(written, row.written);
+    Files expected_files = row.written;
+    expected_files.insert(expected_files.end(), row.kept.begin(), row.kept.end());
+    std::sort(expected_files.begin(), expected_files.end());
+    EXPECT_EQ(written, expected_files);
     for (const std::wstring& folder : row.left_empty) {
         EXPECT_TRUE(names_in(at(base, folder)).empty()) << fs::path(folder).string();
     }
@@ -249,6 +253,18 @@ TEST(WindowsForeignNames, ANameWithAColonOrABackslashIsRefusedNeverReadFromElsew
          .output = L"out-d",
          .written = {{L"slash.txt", "decoy"}},
          .refused_inputs = {L"sealed/z:x.txt.enc", L"sealed/back\\slash.txt.enc"}},
+        // The output folder inside the input, met by the walk after the run
+        // published slash.txt.enc there: the foreign name, whose last
+        // component reads "slash.txt.enc", is still refused, not passed over
+        // as the run's own output. It stays as it was, and cannot be opened.
+        {.what = "foreign name in the output folder, decrypted",
+         .encrypts = false,
+         .files = {{L"sealed-around/slash.txt.enc.enc", "inner"}},
+         .input = L"sealed-around",
+         .output = L"sealed-around/out",
+         .written = {{L"slash.txt.enc", "inner"}},
+         .refused_inputs = {L"sealed-around/out/back\\slash.txt.enc"},
+         .kept = {{L"back\\slash.txt.enc", "(cannot open: error 3)"}}},
     };
     for (const fs::path& base : {at(top, L"short"), deep_below(top)}) {
         for (const Row& row : rows) {

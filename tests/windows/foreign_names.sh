@@ -13,11 +13,12 @@ repeat() {
 }
 deep=$top/$(repeat a 100)/$(repeat b 100)/$(repeat c 60)
 for base in "$top/short" "$deep"; do
-    mkdir -p "$base/in/odd:folder" "$base/sealed"
+    mkdir -p "$base/in/odd:folder" "$base/sealed" "$base/sealed-around/out"
     printf 'colon' >"$base/in/z:x.txt"
     printf 'backslash' >"$base/in/back\\slash.txt"
     printf 'inside' >"$base/in/odd:folder/inner.txt"
     printf 'colon' >"$base/sealed/z:x.txt.enc"
     printf 'backslash' >"$base/sealed/back\\slash.txt.enc"
+    printf 'backslash' >"$base/sealed-around/out/back\\slash.txt.enc"
 done
 mkdir -p "$top/current"
