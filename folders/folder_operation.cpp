@@ -3,6 +3,7 @@
 #include "cipher/file_format.h"
 #include "folders/folder_walk.h"
 #include "folders/published_outputs.h"
+#include "platform/file_failures.h"
 #include "platform/files.h"
 
 #include <exception>
@@ -78,14 +79,27 @@ bool selects(const FolderOperation& operation, const fs::path& name)
 }
 
 void handle_entry(const FolderOperation& operation, const fs::path& entry, EntryKind kind,
-                  FileBatch& batch, RunCounts& counts, const PublishedOutputs& published)
+                  FileBatch& batch, Dialogs& dialogs, RunCounts& counts,
+                  const PublishedOutputs& published)
 {
-    if (!selects(operation, entry.filename()) || published.is_own_output(entry)) {
+    // A refused name is never one the run published: its last component is
+    // not all of its name.
+    if (!selects(operation, entry.filename()) ||
+        (kind != EntryKind::name_refused && published.is_own_output(entry))) {
         return;
     }
     ++counts.selected;
     if (kind == EntryKind::special) {
         ++counts.not_regular;
+        return;
+    }
+    if (kind == EntryKind::name_refused) {
+        // A file that fails on opening, as far as the user can tell: after
+        // the files before it, boxes included, one box of its own.
+        batch.finish();
+        dialogs.error(error_title, std::string(operation.files->error_prefix) +
+                                       platform::windows_refused_input_error(entry).what());
+        ++counts.failed;
         return;
     }
     batch.add(entry);
@@ -149,7 +163,7 @@ RunCounts run_folder_operation(const FolderOperation& operation, std::string_vie
             {
                 .entry =
                     [&](const fs::path& entry, EntryKind kind) {
-                        handle_entry(operation, entry, kind, batch, counts, published);
+                        handle_entry(operation, entry, kind, batch, dialogs, counts, published);
                         dialogs.breathe_if_due();
                     },
                 .unreadable_folder =

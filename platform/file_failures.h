@@ -2,9 +2,11 @@
 // The failure texts of files.h, shared by its POSIX and Windows sides. Each
 // failure reads "<what was being done> <path>: <reason>"; the texts below are
 // the first part, and the reason is the operating system's message, except
-// for the two failures whose reason this program names itself. A temporary
-// that stays behind reads "the temporary file <path> could not be removed:
-// <reason>", to follow the failure that left it. Internal to platform/.
+// for the failures whose reason this program names itself. A temporary that
+// stays behind reads "the temporary file <path> could not be removed:
+// <reason>", to follow the failure that left it. Internal to platform/, but
+// for windows_refused_input_error, which the folder run gives for a listed
+// name that never reaches the file layer.
 
 #include <filesystem>
 #include <string_view>
@@ -35,6 +37,16 @@ std::system_error refused_name_error(const std::filesystem::path& path);
 // removed: <the operating system's message>".
 std::system_error temporary_left_error(const std::filesystem::path& temporary,
                                        std::error_code reason);
+// A name that the drive may hold but Windows programs cannot use as itself
+// (platform/windows_names.h), refused on Windows before anything is
+// created. what() reads "cannot create <path>: Windows does not accept this
+// file name".
+std::system_error windows_refused_output_error(const std::filesystem::path& path);
+
+// A listed name that Windows cannot open as itself (a ':' or a '\' in it),
+// refused rather than read from elsewhere. what() reads "cannot open <path>:
+// Windows does not accept this file name".
+std::system_error windows_refused_input_error(const std::filesystem::path& path);
 
 // A directory, FIFO, device or anything else that is not a regular file,
 // refused by InputFile. what() reads "cannot open <path>: not a regular file".

@@ -100,6 +100,9 @@ public:
 //
 // A name the drive will not store fails as "cannot create <final path>: the
 // drive does not accept this file name", not in the words the driver chose.
+// On Windows, a name that Windows programs cannot use (windows_names.h) is
+// refused before anything is created: "cannot create <final path>: Windows
+// does not accept this file name".
 class OutputFile {
 public:
     explicit OutputFile(const std::filesystem::path& final_path);
@@ -170,9 +173,16 @@ std::filesystem::path temporary_name_for(const std::filesystem::path& final_name
 std::string random_tag();
 
 #ifdef _WIN32
-// The form of `path` that the wide Win32 file functions take at any length:
-// unchanged when short, else made absolute and given the prefix \\?\ (or
-// \\?\UNC\ for a share), which lifts the 260-character limit.
+// `path` made absolute as it is written: joined to the current folder when
+// relative, "/" made "\\", and only the components "." and ".." resolved.
+// Names ending in dots or spaces keep them. Paths already in the \\?\ form
+// or the device namespace (\\.\) are returned as they are.
+std::filesystem::path literal_absolute_path(const std::filesystem::path& path);
+
+// The form of `path` that the wide Win32 file functions take literally, at
+// any length: literal_absolute_path with the prefix \\?\ (\\?\UNC\ for a
+// share). Win32 then neither trims the ends of names nor reads "NUL" or
+// "aux.txt" as a device, and the 260-character limit does not apply.
 std::wstring win32_path(const std::filesystem::path& path);
 #endif
 
