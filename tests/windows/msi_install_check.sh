@@ -36,6 +36,8 @@ wine() {
 
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
+# However it ends, nothing of Wine's is left writing into the prefix.
+trap '"$wineserver" -k 2>/dev/null || true' EXIT
 wine wineboot --init >/dev/null 2>&1
 "$wineserver" -w
 drive=$WINEPREFIX/drive_c
@@ -139,3 +141,4 @@ left_files=$(diff <(echo "$before_files") <(drive_listing) | grep -v -x -F '> ./
 left_registry=$(registry_traces)
 [ -z "$left_registry" ] || fail "uninstalling left in the registry: $left_registry"
 echo "ok: uninstalled: no file, shortcut or registry entry left"
+"$wineserver" -w
