@@ -5,9 +5,9 @@
 # to the installed quillfen.exe with the program's icon; the entry in the
 # installed programs with name, version and publisher; the installed
 # program's window with its picture (window_screenshot.sh, on the X display
-# in DISPLAY). Then a newer version goes over it and replaces it, and
-# uninstalling that one leaves the prefix's files and registry as they were
-# before the first installation.
+# in DISPLAY). Then a newer version goes over it and replaces it, the older
+# one is refused over the newer, and uninstalling the newer leaves the
+# prefix's files and registry as they were before the first installation.
 #
 #   msi_install_check.sh <quillfen.msi> <newer.msi> <unpacked ZIP folder> <quillfen.ico>
 #                        <wine64> <Wine prefix> <screenshot.png>
@@ -130,6 +130,14 @@ grep -qF "DisplayName    REG_SZ    Quillfen" <<<"$(uninstall_entry "$newer_produ
     fail "the newer version is not in the installed programs"
 diff -r "$zip_folder" "$installed" >/dev/null || fail "after the upgrade Program Files\\Quillfen differs from the ZIP"
 echo "ok: the newer version replaced it"
+
+if wine msiexec /i "Z:$(realpath "$msi")" /qn; then
+    fail "the older version went over the newer one"
+fi
+[ -z "$(uninstall_entry "$product_code")" ] && [ -n "$(uninstall_entry "$newer_product_code")" ] ||
+    fail "refusing the older version changed what is installed"
+diff -r "$zip_folder" "$installed" >/dev/null || fail "refusing the older version changed Program Files\\Quillfen"
+echo "ok: the older version is refused over the newer one"
 
 wine msiexec /x "Z:$(realpath "$newer_msi")" /qn || fail "msiexec /x failed with $?"
 "$wineserver" -w
