@@ -10,7 +10,9 @@
 namespace quillfen {
 namespace {
 
-constexpr QStringView application_name = u"quillfen";
+// X11 names the window's class after it, which the desktop entry gives as
+// its StartupWMClass.
+constexpr QStringView application_name = u"" QUILLFEN_APPLICATION_NAME;
 
 // The window's own set-up comes before its first row.
 QLabel* set_up_window_and_badge(QWidget& app, const QString& image_path)

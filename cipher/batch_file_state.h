@@ -14,8 +14,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 
 namespace quillfen {
 
@@ -47,8 +49,13 @@ struct BatchFile {
     FileFailure failure;
 
     bool in_progress() const noexcept { return stage != Stage::failed && stage != Stage::redo; }
-    // Closes the files; the temporary goes.
-    void drop(Stage end) noexcept;
+    // Closes the files; the temporary goes. Gives the failure to remove it
+    // when it stays behind.
+    std::optional<std::system_error> drop(Stage end);
+    // Call inside a catch block: drops the file as failed and gives its box
+    // (describe_failure), which also names the temporary when it stays
+    // behind.
+    FileFailure fail(const FileDirection& direction);
 };
 
 // The files of one batch being finished, in listing order.

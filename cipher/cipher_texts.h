@@ -29,6 +29,9 @@ inline constexpr std::string_view no_ciphertext =
 inline constexpr std::string_view not_whole_blocks =
     "the encrypted data is not a whole number of 16-byte blocks";
 inline constexpr std::string_view bad_padding = "wrong password or damaged file";
+// Between a file's failure and the temporary it left: "<failure>; the
+// temporary file <path> could not be removed: <reason>".
+inline constexpr std::string_view temporary_left_separator = "; ";
 // Each followed or framed by the suffix in quotes: "the file name does not
 // end in ".enc"", "removing ".enc" from the name leaves no file name".
 inline constexpr std::string_view name_lacks_suffix = "the file name does not end in ";

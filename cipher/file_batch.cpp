@@ -26,6 +26,12 @@ std::string naming_the_file(const FileDirection& direction, const fs::path& file
            std::string(reason);
 }
 
+// "<failure>; the temporary file <path> could not be removed: <reason>".
+std::string with_temporary_left(std::string failure, const std::system_error& left)
+{
+    return failure + std::string(temporary_left_separator) + left.what();
+}
+
 void check_encrypted_size(std::uint64_t size)
 {
     if (size < format::header_size) {
@@ -94,12 +100,23 @@ void show_failure(Dialogs& dialogs, const FileFailure& failure)
     }
 }
 
-void BatchFile::drop(Stage end) noexcept
+std::optional<std::system_error> BatchFile::drop(Stage end)
 {
+    std::optional<std::system_error> left = output ? output->discard() : std::nullopt;
     output.reset();
     source.reset();
     key = SecureBuffer();
     stage = end;
+    return left;
+}
+
+FileFailure BatchFile::fail(const FileDirection& direction)
+{
+    FileFailure failed = describe_failure(direction, source_path, output_path);
+    if (const auto left = drop(Stage::failed)) {
+        failed.text = with_temporary_left(std::move(failed.text), *left);
+    }
+    return failed;
 }
 
 void BatchWork::write(BatchFile& file, std::span<const std::uint8_t> bytes) const
@@ -123,15 +140,27 @@ void BatchWork::late_failure(BatchFile& file, Stage next)
         const auto unfinished = std::find_if(files_.begin(), files_.end(), [&](const auto& f) {
             return f->in_progress() && f->stage < next;
         });
+        const FileFailure full_drive =
+            describe_failure(direction_, file.source_path, file.output_path);
         for (auto it = unfinished; it != files_.end(); ++it) {
-            if ((*it)->in_progress()) {
-                (*it)->drop(Stage::redo);
+            BatchFile& other = **it;
+            if (!other.in_progress()) {
+                continue;
+            }
+            // A first try that cannot be removed is not tried again: the
+            // folder no longer takes changes. The box names what stays.
+            if (const auto left = other.drop(Stage::redo)) {
+                other.failure.text =
+                    &other == &file
+                        ? with_temporary_left(full_drive.text, *left)
+                        : std::string(direction_.error_prefix) +
+                              naming_the_file(direction_, other.source_path, left->what());
+                other.stage = Stage::failed;
             }
         }
         return;
     }
-    file.failure = describe_failure(direction_, file.source_path, file.output_path);
-    file.drop(Stage::failed);
+    file.failure = file.fail(direction_);
 }
 
 std::size_t file_batch_width() noexcept
@@ -164,7 +193,7 @@ void FileBatch::add(const fs::path& path)
     try {
         prepare(direction_, *file, output_folder_);
     } catch (...) {
-        const FileFailure failure = describe_failure(direction_, path, file->output_path);
+        const FileFailure failure = file->fail(direction_);
         file.reset();
         // The files before it come first, their boxes included.
         finish();
@@ -216,8 +245,7 @@ void FileBatch::derive_keys(std::span<const std::unique_ptr<BatchFile>> files)
         }
     } catch (...) {
         for (const auto& file : files) {
-            file->failure = describe_failure(direction_, file->source_path, file->output_path);
-            file->drop(Stage::failed);
+            file->failure = file->fail(direction_);
         }
     }
 }
@@ -237,6 +265,9 @@ void FileBatch::make_durable(std::span<const std::unique_ptr<BatchFile>> files)
             continue;
         }
         try {
+            if (seams_.before_durable) {
+                seams_.before_durable(file->source_path);
+            }
             file->output->make_durable();
             file->stage = Stage::durable;
         } catch (...) {
@@ -254,6 +285,9 @@ void FileBatch::publish(std::span<const std::unique_ptr<BatchFile>> files)
         switch (file->stage) {
         case Stage::durable:
             try {
+                if (seams_.before_publish) {
+                    seams_.before_publish(file->source_path);
+                }
                 // Once more on the open handle: the batch's other files and
                 // the syncs came between the end of the reading and now.
                 file->source->check_unchanged();
@@ -261,9 +295,7 @@ void FileBatch::publish(std::span<const std::unique_ptr<BatchFile>> files)
                 file->drop(Stage::durable);
                 report_(file->source_path, FileOutcome::written);
             } catch (...) {
-                const FileFailure failure =
-                    describe_failure(direction_, file->source_path, file->output_path);
-                file->drop(Stage::failed);
+                const FileFailure failure = file->fail(direction_);
                 show_failure(dialogs_, failure);
                 report_(file->source_path, failure.outcome);
             }

@@ -15,8 +15,11 @@
 namespace quillfen {
 
 struct FileBatchSeams {
-    // Called with each file just before it is opened.
+    // Called with each file just before it is opened, made durable, and
+    // published.
     std::function<void(const std::filesystem::path&)> before_open;
+    std::function<void(const std::filesystem::path&)> before_durable;
+    std::function<void(const std::filesystem::path&)> before_publish;
     // Derives a run of the batch's keys; derive_keys when empty.
     std::function<std::vector<SecureBuffer>(std::span<const KeyRequest>)> derive_keys;
     // Called before each write of `bytes` bytes into the temporary of the

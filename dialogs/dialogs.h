@@ -18,8 +18,11 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
 
-    // A modal folder chooser with this title; nothing when the user cancels.
-    virtual std::optional<std::filesystem::path> choose_folder(std::string_view title) = 0;
+    // A modal folder chooser with this title, opening in `start_folder`, or
+    // in the home folder when that is empty; nothing when the user cancels.
+    // A chooser remembers nothing from one opening to the next.
+    virtual std::optional<std::filesystem::path> choose_folder(
+        std::string_view title, const std::filesystem::path& start_folder) = 0;
 
     // Modal message boxes. Titles and texts are UTF-8.
     virtual void information(std::string_view title, std::string_view text) = 0;

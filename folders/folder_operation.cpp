@@ -3,6 +3,7 @@
 #include "folders/folder_texts.h"
 #include "folders/folder_walk.h"
 #include "folders/published_outputs.h"
+#include "platform/file_failures.h"
 #include "platform/files.h"
 
 #include <exception>
@@ -32,6 +33,18 @@ const FolderOperation folder_decryption{
     .written_label = folder_texts::decrypted_label,
 };
 
+fs::path output_chooser_start(const fs::path& input_folder)
+{
+    // "photos/" names the same folder as "photos": its parent is the one
+    // above, not "photos" itself.
+    fs::path folder = input_folder;
+    if (!folder.has_filename()) {
+        folder = folder.parent_path();
+    }
+    // A root has no parent; the chooser then opens in the root itself.
+    return folder.has_relative_path() ? folder.parent_path() : folder;
+}
+
 namespace {
 
 using folder_texts::password_required;
@@ -59,14 +72,27 @@ private:
 };
 
 void handle_entry(const FolderOperation& operation, const fs::path& entry, EntryKind kind,
-                  FileBatch& batch, RunCounts& counts, const PublishedOutputs& published)
+                  FileBatch& batch, Dialogs& dialogs, RunCounts& counts,
+                  const PublishedOutputs& published)
 {
-    if (!takes_name(*operation.files, entry.filename()) || published.is_own_output(entry)) {
+    // A refused name is never one the run published: its last component is
+    // not all of its name.
+    if (!takes_name(*operation.files, entry.filename()) ||
+        (kind != EntryKind::name_refused && published.is_own_output(entry))) {
         return;
     }
     ++counts.selected;
     if (kind == EntryKind::special) {
         ++counts.not_regular;
+        return;
+    }
+    if (kind == EntryKind::name_refused) {
+        // A file that fails on opening, as far as the user can tell: after
+        // the files before it, boxes included, one box of its own.
+        batch.finish();
+        dialogs.error(error_title, std::string(operation.files->error_prefix) +
+                                       platform::windows_refused_input_error(entry).what());
+        ++counts.failed;
         return;
     }
     batch.add(entry);
@@ -104,11 +130,12 @@ RunCounts run_folder_operation(const FolderOperation& operation, std::string_vie
         dialogs.error(error_title, password_required);
         return counts;
     }
-    const auto input_folder = dialogs.choose_folder(operation.input_chooser_title);
+    const auto input_folder = dialogs.choose_folder(operation.input_chooser_title, {});
     if (!input_folder || input_folder->empty()) {
         return counts;
     }
-    const auto output_folder = dialogs.choose_folder(operation.output_chooser_title);
+    const auto output_folder =
+        dialogs.choose_folder(operation.output_chooser_title, output_chooser_start(*input_folder));
     if (!output_folder || output_folder->empty()) {
         return counts;
     }
@@ -129,7 +156,7 @@ RunCounts run_folder_operation(const FolderOperation& operation, std::string_vie
             {
                 .entry =
                     [&](const fs::path& entry, EntryKind kind) {
-                        handle_entry(operation, entry, kind, batch, counts, published);
+                        handle_entry(operation, entry, kind, batch, dialogs, counts, published);
                         dialogs.breathe_if_due();
                     },
                 .unreadable_folder =

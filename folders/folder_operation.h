@@ -28,6 +28,10 @@ struct FolderOperation {
 extern const FolderOperation folder_encryption;
 extern const FolderOperation folder_decryption;
 
+// Where the output chooser opens once `input_folder` was chosen: in the
+// folder that holds it, the usual place for an output folder beside it.
+std::filesystem::path output_chooser_start(const std::filesystem::path& input_folder);
+
 // Runs the operation to its end. Every outcome reaches the user through
 // `dialogs`; the counts are returned for whoever wants them. The files of
 // each folder listing go through batches (file_batch.h); `seams` reach into

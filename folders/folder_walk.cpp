@@ -1,6 +1,7 @@
 #include "folders/folder_walk.h"
 
-#include <system_error>
+#include "platform/folder_listing.h"
+
 #include <utility>
 #include <vector>
 
@@ -9,76 +10,43 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Listing {
-    std::vector<std::pair<fs::path, EntryKind>> entries;
-    std::vector<fs::path> subfolders;
-    bool complete = true;
+struct Subfolder {
+    fs::path name;
+    // Windows cannot open it as itself: it is reported, never entered.
+    bool name_refused;
 };
 
-// What a listed entry is to the walk: handed over as a file or a special
-// file, entered as a subfolder, or skipped.
-enum class EntryClass { entry_file, entry_special, subfolder, skipped };
-
-EntryClass classify_entry(const fs::directory_entry& entry)
-{
-    std::error_code error;
-    const fs::file_status own = entry.symlink_status(error);
-    if (error) {
-        // A folder that may be listed but not entered lets none of its
-        // entries be inspected; the type the listing gave, which the entry
-        // keeps, still tells a subfolder (unreadable in its turn) from a file.
-        // Anything else, or gone since it was listed, goes to the per-file
-        // operation, which will say why when it tries to open it.
-        std::error_code listed_error;
-        if (entry.is_directory(listed_error) && !entry.is_symlink(listed_error)) {
-            return EntryClass::subfolder;
-        }
-        return EntryClass::entry_file;
-    }
-    if (fs::is_directory(own)) {
-        return EntryClass::subfolder;
-    }
-    if (fs::is_symlink(own)) {
-        const fs::file_status target = entry.status(error);
-        if (error || !fs::exists(target) || fs::is_regular_file(target)) {
-            // Dangling links and link loops go to the per-file operation,
-            // which fails with the system's message.
-            return EntryClass::entry_file;
-        }
-        return fs::is_directory(target) ? EntryClass::skipped : EntryClass::entry_special;
-    }
-    return fs::is_regular_file(own) ? EntryClass::entry_file : EntryClass::entry_special;
-}
+struct Listing {
+    std::vector<std::pair<fs::path, EntryKind>> entries;
+    std::vector<Subfolder> subfolders;
+    bool complete = true;
+};
 
 Listing list_folder(const fs::path& folder)
 {
     Listing listing;
-    std::error_code error;
-    fs::directory_iterator it(folder, error);
-    const fs::directory_iterator end;
-    while (!error && it != end) {
-        switch (classify_entry(*it)) {
-        case EntryClass::entry_file:
-            listing.entries.emplace_back(it->path(), EntryKind::file);
-            break;
-        case EntryClass::entry_special:
-            listing.entries.emplace_back(it->path(), EntryKind::special);
-            break;
-        case EntryClass::subfolder:
-            listing.subfolders.push_back(it->path().filename());
-            break;
-        case EntryClass::skipped:
+    listing.complete = platform::list_folder(folder, [&](const platform::ListedEntry& entry) {
+        switch (entry.kind) {
+        case platform::ListedKind::folder:
+            listing.subfolders.push_back({entry.name, entry.name_refused});
+            return;
+        case platform::ListedKind::link_to_folder:
+            return;
+        case platform::ListedKind::file:
+        case platform::ListedKind::special:
             break;
         }
-        it.increment(error);
-    }
-    listing.complete = !error;
+        const EntryKind kind = entry.name_refused                         ? EntryKind::name_refused
+                               : entry.kind == platform::ListedKind::file ? EntryKind::file
+                                                                          : EntryKind::special;
+        listing.entries.emplace_back(platform::join_listed_name(folder, entry.name), kind);
+    });
     return listing;
 }
 
 struct PendingFolder {
     fs::path path;
-    std::vector<fs::path> subfolders;
+    std::vector<Subfolder> subfolders;
     std::size_t next = 0;
 };
 
@@ -111,7 +79,14 @@ void walk_folder_tree(const fs::path& root, const FolderVisitor& visitor)
             path_to_here.pop_back();
             continue;
         }
-        fs::path next = top.path / top.subfolders[top.next++];
+        const Subfolder& subfolder = top.subfolders[top.next++];
+        fs::path next = platform::join_listed_name(top.path, subfolder.name);
+        if (subfolder.name_refused) {
+            if (visitor.unreadable_folder) {
+                visitor.unreadable_folder(next);
+            }
+            continue;
+        }
         enter(std::move(next));
     }
 }

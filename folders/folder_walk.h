@@ -17,12 +17,17 @@ namespace quillfen {
 enum class EntryKind {
     file,     // a regular file, a link to one, or a link that leads nowhere
     special,  // a FIFO, socket or device: never opened
+    // Windows only: a name Windows cannot open as itself (a ':' or a '\' in
+    // it, as a Linux driver or Wine lists it). Never opened, as its path
+    // would lead to another file; a subfolder so named counts as unreadable.
+    name_refused,
 };
 
 struct FolderVisitor {
     // Called for every entry that is not a folder, with its full path.
     std::function<void(const std::filesystem::path&, EntryKind)> entry;
-    // Called for every folder that could not be listed (or only in part).
+    // Called for every folder that could not be listed (or only in part),
+    // and on Windows for every subfolder whose name Windows cannot open.
     std::function<void(const std::filesystem::path&)> unreadable_folder;
     // Called for every folder once its listing is taken, before its entries.
     std::function<void(const std::filesystem::path&)> folder_listed{};

@@ -1,6 +1,7 @@
 #include "folders/published_outputs.h"
 
-#include <system_error>
+#include "platform/folder_listing.h"
+
 #include <utility>
 
 namespace quillfen {
@@ -22,8 +23,7 @@ void PublishedOutputs::folder_listed(const fs::path& folder)
     // The same folder may be reached under another spelling or through a
     // link above it, so folders are compared by identity, not by path. Only
     // once there is something to pass over: most runs never ask.
-    std::error_code error;
-    listing_output_folder_ = !names_.empty() && fs::equivalent(folder, output_folder_, error);
+    listing_output_folder_ = !names_.empty() && platform::is_same_folder(folder, output_folder_);
 }
 
 bool PublishedOutputs::is_own_output(const fs::path& entry) const

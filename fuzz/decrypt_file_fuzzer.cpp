@@ -55,7 +55,10 @@ std::vector<quillfen::SecureBuffer> cheap_keys(std::span<const quillfen::KeyRequ
 
 class CountingDialogs : public quillfen::Dialogs {
 public:
-    std::optional<fs::path> choose_folder(std::string_view) override { return std::nullopt; }
+    std::optional<fs::path> choose_folder(std::string_view, const fs::path&) override
+    {
+        return std::nullopt;
+    }
     void information(std::string_view, std::string_view) override { ++other_boxes; }
     void warning(std::string_view, std::string_view) override { ++other_boxes; }
     void error(std::string_view, std::string_view text) override

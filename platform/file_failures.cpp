@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::string_view refused_name = "the drive does not accept this file name";
 constexpr std::string_view not_regular_file = "not a regular file";
+constexpr std::string_view refused_by_windows = "Windows does not accept this file name";
 
 // One condition each, so that the reason comes through what() like the
 // system's own.
@@ -32,12 +33,37 @@ std::system_error own_reason_error(const OwnReasonCategory& category, std::strin
     return std::system_error(1, category, std::string(doing) + " " + display_path(path));
 }
 
+// Inputs and outputs alike: the name is the reason, whatever was being done.
+const OwnReasonCategory& refused_by_windows_category()
+{
+    static const OwnReasonCategory category("Windows file name", refused_by_windows);
+    return category;
+}
+
 }  // namespace
 
 std::system_error refused_name_error(const std::filesystem::path& path)
 {
     static const OwnReasonCategory category("file name", refused_name);
     return own_reason_error(category, failure_text::cannot_create, path);
+}
+
+std::system_error temporary_left_error(const std::filesystem::path& temporary,
+                                       std::error_code reason)
+{
+    return std::system_error(reason, std::string(failure_text::temporary_file) + " " +
+                                         display_path(temporary) + " " +
+                                         std::string(failure_text::could_not_be_removed));
+}
+
+std::system_error windows_refused_output_error(const std::filesystem::path& path)
+{
+    return own_reason_error(refused_by_windows_category(), failure_text::cannot_create, path);
+}
+
+std::system_error windows_refused_input_error(const std::filesystem::path& path)
+{
+    return own_reason_error(refused_by_windows_category(), failure_text::cannot_open, path);
 }
 
 std::system_error not_regular_file_error(const std::filesystem::path& path)

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -94,11 +95,14 @@ public:
 // ".<final name>.<random>.partial", created exclusively and, on POSIX,
 // readable and writable by its owner only (0600), so that no one else can
 // read a partial copy, even one a crash left behind; on Windows it takes the
-// folder's inherited access rules. If publish() is not reached, the
-// destructor removes the temporary file.
+// folder's inherited access rules. If publish() is not reached, discard()
+// or else the destructor removes the temporary file.
 //
 // A name the drive will not store fails as "cannot create <final path>: the
 // drive does not accept this file name", not in the words the driver chose.
+// On Windows, a name that Windows programs cannot use (windows_names.h) is
+// refused before anything is created: "cannot create <final path>: Windows
+// does not accept this file name".
 class OutputFile {
 public:
     explicit OutputFile(const std::filesystem::path& final_path);
@@ -113,21 +117,31 @@ public:
     // Best effort: make_durable() reports what goes wrong.
     void start_writeback() noexcept;
 
-    // Gives the file the mode an ordinary new file gets (0666 less the
-    // umask; ignored by drives that keep no modes), syncs the content and
-    // closes the file. publish() does this first when it has not been done.
+    // Syncs the content (on Windows also closes the file, as the move
+    // needs). publish() does this first when it has not been done.
     void make_durable();
 
     // Makes the file durable, then moves it to the final name unless
-    // something is there already (OutputExists). Where the file system has neither a no-replace
+    // something is there already (OutputExists); only then, on POSIX, does
+    // the file get the mode an ordinary new file gets (0666 less the umask;
+    // ignored by drives that keep no modes), so the temporary stays 0600
+    // to the end. Where the file system has neither a no-replace
     // rename nor hard links (FAT and exFAT through FUSE, SMB), the name is checked to be free and
     // the file renamed: something created under the name in the instant between the two would be
     // replaced. The new name itself becomes durable with sync_folder(); until then a crash can lose
     // the name, never the content under it.
     void publish();
 
+    // Closes the file and removes the temporary now, unless it was
+    // published. When the temporary stays behind (a network share that went
+    // away, a folder made immutable), gives that failure, whose what() reads
+    // "the temporary file <path> could not be removed: <reason>", for the
+    // file's box to name what was left; nothing when it is gone. The
+    // destructor does the same without a word.
+    std::optional<std::system_error> discard();
+
 private:
-    void discard() noexcept;
+    std::error_code remove_temporary() noexcept;
 
     std::filesystem::path final_path_;
     std::filesystem::path temporary_path_;
@@ -135,6 +149,7 @@ private:
     bool open_ = false;
     bool durable_ = false;
     bool published_ = false;
+    bool discarded_ = false;
 };
 
 // True when the failure is the drive being full or the user's quota spent.
@@ -158,9 +173,16 @@ std::filesystem::path temporary_name_for(const std::filesystem::path& final_name
 std::string random_tag();
 
 #ifdef _WIN32
-// The form of `path` that the wide Win32 file functions take at any length:
-// unchanged when short, else made absolute and given the prefix \\?\ (or
-// \\?\UNC\ for a share), which lifts the 260-character limit.
+// `path` made absolute as it is written: joined to the current folder when
+// relative, "/" made "\\", and only the components "." and ".." resolved.
+// Names ending in dots or spaces keep them. Paths already in the \\?\ form
+// or the device namespace (\\.\) are returned as they are.
+std::filesystem::path literal_absolute_path(const std::filesystem::path& path);
+
+// The form of `path` that the wide Win32 file functions take literally, at
+// any length: literal_absolute_path with the prefix \\?\ (\\?\UNC\ for a
+// share). Win32 then neither trims the ends of names nor reads "NUL" or
+// "aux.txt" as a device, and the 260-character limit does not apply.
 std::wstring win32_path(const std::filesystem::path& path);
 #endif
 

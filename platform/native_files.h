@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <system_error>
 
 namespace quillfen::platform::native {
 
@@ -17,15 +18,19 @@ std::size_t read_some(NativeHandle handle, std::uint8_t* data, std::size_t size,
                       const std::filesystem::path& path);
 
 // Creates `temporary` for writing, failing if anything has that name, and
-// sets `handle`. False when the name was taken; any other failure throws, a
-// name the drive refuses as refused_name_error(final_path).
+// sets `handle`. False when the name was taken; any other failure throws
+// "cannot create <final_path>: ...", a name the drive refuses as
+// refused_name_error(final_path).
 bool create_exclusive(const std::filesystem::path& temporary,
                       const std::filesystem::path& final_path, NativeHandle& handle);
 
-// Every try found its name taken: throws the platform's "file exists".
-[[noreturn]] void throw_no_free_name(const std::filesystem::path& folder);
+// Every try found its name taken: throws the platform's "file exists" as
+// "cannot create <final_path>: ...".
+[[noreturn]] void throw_no_free_name(const std::filesystem::path& final_path);
 
 void close(NativeHandle handle) noexcept;
-void remove(const std::filesystem::path& path) noexcept;
+// Removes the file at `path`; the failure, or nothing when it is gone (or
+// was never there).
+std::error_code remove(const std::filesystem::path& path) noexcept;
 
 }  // namespace quillfen::platform::native

@@ -6,6 +6,7 @@
 #include "platform/files.h"
 
 #include "platform/display_path.h"
+#include "platform/file_failures.h"
 #include "platform/native_files.h"
 
 #include <algorithm>
@@ -50,23 +51,36 @@ OutputFile::OutputFile(const fs::path& final_path) : final_path_(final_path)
             return;
         }
     }
-    native::throw_no_free_name(final_path.parent_path());
+    native::throw_no_free_name(final_path);
 }
 
 OutputFile::~OutputFile()
 {
-    if (!published_) {
-        discard();
-    }
+    remove_temporary();
 }
 
-void OutputFile::discard() noexcept
+std::optional<std::system_error> OutputFile::discard()
+{
+    const std::error_code failure = remove_temporary();
+    if (!failure) {
+        return std::nullopt;
+    }
+    return temporary_left_error(temporary_path_, failure);
+}
+
+std::error_code OutputFile::remove_temporary() noexcept
 {
     if (open_) {
         native::close(handle_);
         open_ = false;
     }
-    native::remove(temporary_path_);
+    // Tried once: the name is no longer ours to remove afterwards, for
+    // another file may have taken it since.
+    if (published_ || discarded_) {
+        return {};
+    }
+    discarded_ = true;
+    return native::remove(temporary_path_);
 }
 
 }  // namespace quillfen::platform

@@ -117,12 +117,12 @@ bool native::create_exclusive(const fs::path& temporary, const fs::path& final_p
     if (drive_refuses_name(error, final_path)) {
         throw refused_name_error(final_path);
     }
-    throw_errno(error, cannot_create_in, final_path.parent_path());
+    throw_errno(error, cannot_create, final_path);
 }
 
-void native::throw_no_free_name(const fs::path& folder)
+void native::throw_no_free_name(const fs::path& final_path)
 {
-    throw_errno(EEXIST, cannot_create_in, folder);
+    throw_errno(EEXIST, cannot_create, final_path);
 }
 
 void native::close(int handle) noexcept
@@ -130,9 +130,12 @@ void native::close(int handle) noexcept
     ::close(handle);
 }
 
-void native::remove(const fs::path& path) noexcept
+std::error_code native::remove(const fs::path& path) noexcept
 {
-    ::unlink(path.c_str());
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) {
+        return {};
+    }
+    return {errno, std::generic_category()};
 }
 
 void OutputFile::write_all(std::span<const std::uint8_t> bytes)
@@ -159,18 +162,10 @@ void OutputFile::start_writeback() noexcept
 
 void OutputFile::make_durable()
 {
-    // Complete now, the file gets the mode any new file would. Drives that
-    // keep no modes (FAT, exFAT, SMB) may refuse; the file then stays owner
-    // only, which loses nothing.
-    ::fchmod(handle_, ordinary_file_mode());
     // The content and what is needed to read it back, its size included;
-    // the name comes later, with the rename and sync_folder().
+    // the name comes later, with the rename and sync_folder(). The file
+    // stays open for publish() to give it its mode.
     if (::fdatasync(handle_) != 0) {
-        throw_errno(errno, cannot_write, final_path_);
-    }
-    const int closed = ::close(handle_);
-    open_ = false;
-    if (closed != 0 && errno != EINTR) {
         throw_errno(errno, cannot_write, final_path_);
     }
     durable_ = true;
@@ -194,6 +189,17 @@ void OutputFile::publish()
         throw_errno(error, cannot_create, final_path_);
     }
     published_ = true;
+    // Only now, under its final name, does the file get the mode any new
+    // file would: a temporary is its owner's alone until it is no longer
+    // one, so whatever a crash leaves is private (a crash in between leaves
+    // a finished file that is private too). Drives that keep no modes (FAT,
+    // exFAT, SMB) may refuse; the file then stays owner only, which loses
+    // nothing.
+    ::fchmod(handle_, ordinary_file_mode());
+    // The content was synced and the name is taken: a failure to close
+    // could not undo either, so there is nothing left to report.
+    ::close(handle_);
+    open_ = false;
 }
 
 void sync_folder(const fs::path& folder) noexcept

@@ -6,14 +6,8 @@
 #include "platform/display_path.h"
 #include "platform/file_failures.h"
 #include "platform/native_files.h"
-
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/windows_api.h"
+#include "platform/windows_names.h"
 
 #include <algorithm>
 #include <limits>
@@ -27,10 +21,6 @@ namespace fs = std::filesystem;
 using namespace failure_text;
 // For a code the system has no text for.
 constexpr std::string_view unknown_error_prefix = "system error ";
-
-// Below this length a path goes to Win32 as it is. 248, not MAX_PATH (260):
-// CreateDirectoryW leaves room for an 8.3 file name inside the folder.
-constexpr std::size_t plain_path_limit = 248;
 
 // Win32 error codes with the system's own text (FormatMessageW), in UTF-8 for
 // the message boxes. The standard library's system_category would give the
@@ -111,47 +101,15 @@ DWORD clamp_to_dword(std::size_t count)
     return static_cast<DWORD>(std::min<std::size_t>(count, std::numeric_limits<DWORD>::max()));
 }
 
-bool starts_with(const std::wstring& text, std::wstring_view prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 }  // namespace
-
-std::wstring win32_path(const fs::path& path)
-{
-    const std::wstring& native = path.native();
-    // Already in a form the Win32 layer passes through, or short enough for it.
-    if (starts_with(native, LR"(\\?\)") || starts_with(native, LR"(\\.\)") ||
-        starts_with(native, LR"(\??\)") || native.size() < plain_path_limit) {
-        return native;
-    }
-    // The \\?\ form takes the path literally: it must be absolute with "."
-    // and ".." resolved and only backslashes, which GetFullPathNameW does.
-    std::wstring full(native.size() + MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = ::GetFullPathNameW(native.c_str(), static_cast<DWORD>(full.size()),
-                                                full.data(), nullptr);
-        if (length == 0) {
-            return native;
-        }
-        if (length < full.size()) {
-            full.resize(length);
-            break;
-        }
-        full.resize(length);
-    }
-    if (starts_with(full, LR"(\\?\)") || starts_with(full, LR"(\\.\)")) {
-        return full;
-    }
-    if (starts_with(full, LR"(\\)")) {
-        return LR"(\\?\UNC\)" + full.substr(2);
-    }
-    return LR"(\\?\)" + full;
-}
 
 InputFile::InputFile(const fs::path& path) : path_(path)
 {
+    // Such a name, from a drive that stores it, would be read as another
+    // file: a ':' opens a stream of a file named by its first part.
+    if (has_character_windows_refuses(path.filename().native())) {
+        throw windows_refused_input_error(path);
+    }
     // Sharing everything, as POSIX does: another program may have the file
     // open, even for writing. FILE_FLAG_BACKUP_SEMANTICS lets a folder open,
     // so that it is refused below as what it is rather than "access denied".
@@ -162,8 +120,9 @@ InputFile::InputFile(const fs::path& path) : path_(path)
     if (handle_ == INVALID_HANDLE_VALUE) {
         throw_windows_error(::GetLastError(), cannot_open, path);
     }
-    // Pipes and character devices (a name like NUL or CON) can block or
-    // never end: only disk files are read.
+    // Pipes and character devices (\\.\NUL, \\.\pipe\...) can block or
+    // never end: only disk files are read. In the literal form a file named
+    // "NUL" or "aux.txt" is that file, never the device.
     if (::GetFileType(handle_) != FILE_TYPE_DISK) {
         ::CloseHandle(handle_);
         throw not_regular_file_error(path);
@@ -217,6 +176,11 @@ FileStamp InputFile::current_stamp() const
 
 bool native::create_exclusive(const fs::path& temporary, const fs::path& final_path, HANDLE& handle)
 {
+    // The literal form would create any of these, under a name that other
+    // programs then cannot open, or cannot open as itself.
+    if (windows_refuses_as_output(final_path.filename().native())) {
+        throw windows_refused_output_error(final_path);
+    }
     // CREATE_NEW fails if anything has the name: the file is ours alone.
     // No security attributes: the file takes the folder's inherited access
     // rules, as any new file there does.
@@ -233,12 +197,12 @@ bool native::create_exclusive(const fs::path& temporary, const fs::path& final_p
     if (is_exists_error(error)) {
         return false;
     }
-    throw_windows_error(error, cannot_create_in, final_path.parent_path());
+    throw_windows_error(error, cannot_create, final_path);
 }
 
-void native::throw_no_free_name(const fs::path& folder)
+void native::throw_no_free_name(const fs::path& final_path)
 {
-    throw_windows_error(ERROR_FILE_EXISTS, cannot_create_in, folder);
+    throw_windows_error(ERROR_FILE_EXISTS, cannot_create, final_path);
 }
 
 void native::close(HANDLE handle) noexcept
@@ -246,9 +210,16 @@ void native::close(HANDLE handle) noexcept
     ::CloseHandle(handle);
 }
 
-void native::remove(const fs::path& path) noexcept
+std::error_code native::remove(const fs::path& path) noexcept
 {
-    ::DeleteFileW(win32_path(path).c_str());
+    if (::DeleteFileW(win32_path(path).c_str())) {
+        return {};
+    }
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        return {};
+    }
+    return {static_cast<int>(error), windows_category()};
 }
 
 void OutputFile::write_all(std::span<const std::uint8_t> bytes)

@@ -1,6 +1,7 @@
 // Names a file system allows but text handling easily breaks: not UTF-8,
 // outside the basic plane, with newlines, with a leading dash, as long as the
-// ".enc" suffix allows. Each must come back under its exact bytes.
+// ".enc" suffix allows, and those only Windows refuses. Each must come back
+// under its exact bytes.
 
 #include "folders/folder_operation.h"
 #include "support/scripted_dialogs.h"
@@ -34,6 +35,15 @@ const std::vector<std::string>& awkward_names()
         " blanks around ",
         "back\\slash *?[] $HOME 'quote' \"double\"",
         ".hidden",
+        // Names Windows refuses, and ordinary ones here.
+        "notes.",
+        "notes ",
+        "CON",
+        "aux.txt",
+        "nul.tar.gz",
+        "COM\xc2\xb9.log",
+        "lpt9",
+        "z:x.txt",
         std::string(251, 'x'),
         // 251 bytes of two-byte characters after one byte: the temporary name
         // has to be shortened without splitting a character.

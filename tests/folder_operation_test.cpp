@@ -87,6 +87,38 @@ TEST_F(FolderRun, ChooserTitlesFollowTheOperation)
               (Names{"Select Folder to Decrypt", "Select Output Folder for Decrypted Files"}));
 }
 
+// The input chooser opens at home each time (an empty start folder); the
+// output chooser opens beside the input of the same click, never beside that
+// of an earlier one.
+TEST_F(FolderRun, TheOutputChooserOpensBesideTheInputOfTheSameClick)
+{
+    const fs::path first = input / "photos";
+    const fs::path second = output / "letters";
+    fs::create_directories(first);
+    fs::create_directories(second);
+    run(folder_encryption, "pw", first, output.path());
+    EXPECT_EQ(dialogs.chooser_start_folders, (std::vector<fs::path>{{}, input.path()}));
+    run(folder_decryption, "pw", second, input.path());
+    EXPECT_EQ(dialogs.chooser_start_folders, (std::vector<fs::path>{{}, output.path()}));
+}
+
+TEST(OutputChooserStart, IsTheFolderThatHoldsTheInput)
+{
+    struct Case {
+        fs::path input;
+        fs::path start;
+    };
+    const fs::path root = fs::current_path().root_path();
+    for (const Case& c : {
+             Case{root / "home" / "me" / "photos", root / "home" / "me"},
+             Case{root / "home" / "me" / "photos" / "", root / "home" / "me"},
+             Case{root / "photos", root},
+             Case{root, root},
+         }) {
+        EXPECT_EQ(output_chooser_start(c.input), c.start) << c.input;
+    }
+}
+
 TEST_F(FolderRun, EmptyAndUnselectedTreesStillSucceed)
 {
     EXPECT_EQ(run(folder_encryption, "pw", input.path(), output.path()).selected, 0u);

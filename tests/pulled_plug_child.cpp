@@ -1,13 +1,19 @@
 // Encrypts or decrypts some files in one batch and nothing else, so that
 // pulled_plug_test.cpp can kill it with SIGKILL part-way through.
 //
-//   quillfen_pulled_plug_child encrypt|decrypt <password> <output folder> <file>...
+//   quillfen_pulled_plug_child encrypt|decrypt <password> <output folder> <stop> <file>...
 //
+// <stop> is "never", or a moment and a file's place in the batch, from 1:
+// "sync:2" or "publish:2" stops the child (SIGSTOP) just before the second
+// file is made durable or published, for the parent to kill it there.
 // Exits 0 when every output was written; any box goes to standard error.
 
 #include "cipher/file_batch.h"
 
+#include <signal.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -15,7 +21,11 @@ namespace {
 
 class StandardErrorDialogs : public quillfen::Dialogs {
 public:
-    std::optional<std::filesystem::path> choose_folder(std::string_view) override { return {}; }
+    std::optional<std::filesystem::path> choose_folder(std::string_view,
+                                                       const std::filesystem::path&) override
+    {
+        return {};
+    }
     void information(std::string_view title, std::string_view text) override { show(title, text); }
     void warning(std::string_view title, std::string_view text) override { show(title, text); }
     void error(std::string_view title, std::string_view text) override { show(title, text); }
@@ -28,27 +38,56 @@ private:
     }
 };
 
+// A seam that stops the process when it is called for the `place`-th time.
+std::function<void(const std::filesystem::path&)> stop_at(unsigned long place)
+{
+    return [place, calls = 0ul](const std::filesystem::path&) mutable {
+        if (++calls == place) {
+            ::raise(SIGSTOP);
+        }
+    };
+}
+
+quillfen::FileBatchSeams seams_for(std::string_view stop)
+{
+    quillfen::FileBatchSeams seams;
+    const auto colon = stop.find(':');
+    if (colon == std::string_view::npos) {
+        return seams;
+    }
+    const unsigned long place =
+        std::strtoul(std::string(stop.substr(colon + 1)).c_str(), nullptr, 10);
+    const std::string_view moment = stop.substr(0, colon);
+    if (moment == "sync") {
+        seams.before_durable = stop_at(place);
+    } else if (moment == "publish") {
+        seams.before_publish = stop_at(place);
+    }
+    return seams;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 5) {
-        std::fprintf(stderr, "usage: %s encrypt|decrypt <password> <output folder> <file>...\n",
+    if (argc < 6) {
+        std::fprintf(stderr,
+                     "usage: %s encrypt|decrypt <password> <output folder> <stop> <file>...\n",
                      argv[0]);
         return 2;
     }
     const std::string_view direction = argv[1];
     StandardErrorDialogs dialogs;
     bool all_written = true;
-    const std::size_t files = static_cast<std::size_t>(argc - 4);
+    const std::size_t files = static_cast<std::size_t>(argc - 5);
     quillfen::FileBatch batch(
         direction == "encrypt" ? quillfen::file_encryption : quillfen::file_decryption, argv[2],
         argv[3], dialogs,
         [&](const std::filesystem::path&, quillfen::FileOutcome outcome) {
             all_written = all_written && outcome == quillfen::FileOutcome::written;
         },
-        {}, files);
-    for (int i = 4; i < argc; ++i) {
+        seams_for(argv[4]), files);
+    for (int i = 5; i < argc; ++i) {
         batch.add(argv[i]);
     }
     batch.finish();

@@ -1,8 +1,9 @@
 // A pulled plug: a child process encrypting or decrypting a large file, or a
-// batch of them, is killed with SIGKILL while it writes. Nothing may then
-// stand under any final name, the sources must be unchanged, and what is
-// left behind must say what it is: hidden names that end in ".partial",
-// readable by their owner only.
+// batch of them, is killed with SIGKILL while it writes its files, while it
+// syncs them, or while it publishes them. Nothing unfinished may then stand
+// under any final name, the sources must be unchanged, and what is left
+// behind must say what it is: hidden names that end in ".partial", readable
+// by their owner only, whatever the moment.
 
 #include "cipher/file_cipher.h"
 #include "support/scripted_dialogs.h"
@@ -39,13 +40,18 @@ constexpr std::string_view password = "pulled plug";
 // first mebibyte shows, small enough for a CI machine's disk.
 constexpr std::size_t chunk = std::size_t{1} << 20;
 constexpr std::size_t large_chunks = 64;
+// Where the child stops itself, the file size does not matter.
+constexpr std::size_t small_chunks = 2;
 constexpr std::uintmax_t kill_after_bytes = chunk;
+// The child inherits a umask under which an ordinary file is 0644.
+constexpr mode_t test_umask = 022;
+constexpr mode_t ordinary_mode = 0644;
 
-void write_large_file(const fs::path& path)
+void write_large_file(const fs::path& path, std::size_t chunks)
 {
     std::string block = pattern_bytes(chunk);
     std::ofstream out(path, std::ios::binary);
-    for (std::size_t i = 0; i < large_chunks; ++i) {
+    for (std::size_t i = 0; i < chunks; ++i) {
         block.replace(0, sizeof i, reinterpret_cast<const char*>(&i), sizeof i);
         out.write(block.data(), static_cast<std::streamsize>(block.size()));
     }
@@ -68,6 +74,13 @@ std::string sha256_of(const fs::path& path)
     return std::string(reinterpret_cast<char*>(digest), length);
 }
 
+mode_t mode_of(const fs::path& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
 // True once any file in the folder, whatever its name, has this many bytes.
 bool something_has_grown(const fs::path& folder, std::uintmax_t at_least)
 {
@@ -81,15 +94,35 @@ bool something_has_grown(const fs::path& folder, std::uintmax_t at_least)
     return false;
 }
 
+// The moment of the batch at which the plug is pulled.
+enum class Moment {
+    writing,     // a file has its first mebibyte
+    syncing,     // the first file is durable, the second about to be made so
+    publishing,  // the first file is published, the second about to be
+};
+
+// Each moment's name in the tests' names, and the child's <stop> argument
+// for it: the child stops itself at the second file.
+struct MomentTexts {
+    std::string_view name;
+    std::string_view stop;
+};
+constexpr MomentTexts moment_texts[] = {
+    {"Writing", "never"}, {"Syncing", "sync:2"}, {"Publishing", "publish:2"}};
+
+const MomentTexts& texts_of(Moment moment)
+{
+    return moment_texts[static_cast<std::size_t>(moment)];
+}
+
 enum class ChildEnd { killed, finished };
 
-// Starts the child and kills it once a file in `output_folder` has
-// `kill_after_bytes`; or reports that it finished first.
-ChildEnd run_and_pull_the_plug(const std::string& direction, const std::vector<fs::path>& files,
-                               const fs::path& output_folder)
+pid_t start_child(const std::string& direction, Moment moment, const std::vector<fs::path>& files,
+                  const fs::path& output_folder)
 {
     std::vector<std::string> arguments = {QUILLFEN_PULLED_PLUG_CHILD, direction,
-                                          std::string(password), output_folder.string()};
+                                          std::string(password), output_folder.string(),
+                                          std::string(texts_of(moment).stop)};
     for (const fs::path& file : files) {
         arguments.push_back(file.string());
     }
@@ -101,8 +134,24 @@ ChildEnd run_and_pull_the_plug(const std::string& direction, const std::vector<f
     pid_t child = 0;
     if (::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
         ADD_FAILURE() << "cannot start " << argv[0];
-        return ChildEnd::finished;
+        return -1;
     }
+    return child;
+}
+
+ChildEnd kill_child(pid_t child)
+{
+    int status = 0;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    return ChildEnd::killed;
+}
+
+// Kills the child once a file in `output_folder` has `kill_after_bytes`; or
+// reports that it finished first.
+ChildEnd pull_the_plug_while_writing(pid_t child, const fs::path& output_folder)
+{
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     int status = 0;
     while (std::chrono::steady_clock::now() < give_up) {
@@ -111,47 +160,68 @@ ChildEnd run_and_pull_the_plug(const std::string& direction, const std::vector<f
             return ChildEnd::finished;
         }
         if (something_has_grown(output_folder, kill_after_bytes)) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-            return ChildEnd::killed;
+            return kill_child(child);
         }
         ::usleep(200);
     }
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
     ADD_FAILURE() << "the child wrote nothing within two minutes";
-    return ChildEnd::killed;
+    return kill_child(child);
+}
+
+// Kills the child where it stopped itself; it must not end before.
+ChildEnd pull_the_plug_where_it_stops(pid_t child)
+{
+    int status = 0;
+    if (::waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status)) {
+        ADD_FAILURE() << "the child ended without reaching its moment";
+        return ChildEnd::finished;
+    }
+    return kill_child(child);
+}
+
+ChildEnd run_and_pull_the_plug(const std::string& direction, Moment moment,
+                               const std::vector<fs::path>& files, const fs::path& output_folder)
+{
+    const pid_t child = start_child(direction, moment, files, output_folder);
+    if (child < 0) {
+        return ChildEnd::finished;
+    }
+    return moment == Moment::writing ? pull_the_plug_while_writing(child, output_folder)
+                                     : pull_the_plug_where_it_stops(child);
 }
 
 struct Direction {
     std::string name;  // the child's first argument
     bool source_is_encrypted;
     std::size_t files;  // in one batch
+    Moment moment = Moment::writing;
 
     friend void PrintTo(const Direction& direction, std::ostream* out)
     {
-        *out << direction.name << " " << direction.files;
+        *out << direction.name << " " << direction.files << " " << texts_of(direction.moment).name;
     }
 };
 
 class PulledPlug : public ::testing::TestWithParam<Direction> {};
 
-TEST_P(PulledPlug, LeavesNothingUnderTheFinalNameAndTheSourceUntouched)
+TEST_P(PulledPlug, LeavesNothingUnfinishedUnderAFinalNameAndOnlyPrivateLeftovers)
 {
+    const Direction& direction = GetParam();
     TempFolder top;
     const fs::path output = top / "output";
     fs::create_directory(output);
     std::vector<fs::path> sources;
     std::vector<std::string> final_names;
+    std::vector<std::string> plain_digests;
     const fs::path encrypted = top / "encrypted";
     fs::create_directory(encrypted);
-    for (std::size_t i = 0; i < GetParam().files; ++i) {
+    for (std::size_t i = 0; i < direction.files; ++i) {
         const std::string name = "large" + std::to_string(i) + ".bin";
         fs::path source = top / name;
-        write_large_file(source);
+        write_large_file(source, direction.moment == Moment::writing ? large_chunks : small_chunks);
+        plain_digests.push_back(sha256_of(source));
         std::string final_name = name + ".enc";
-        if (GetParam().source_is_encrypted) {
+        if (direction.source_is_encrypted) {
             ScriptedDialogs dialogs;
             ASSERT_EQ(encrypt_file(source, password, encrypted, dialogs), FileOutcome::written);
             source = encrypted / (name + ".enc");
@@ -166,25 +236,43 @@ TEST_P(PulledPlug, LeavesNothingUnderTheFinalNameAndTheSourceUntouched)
     }
 
     // A loaded machine may let the child finish before it is seen writing.
-    // The child inherits a umask under which an ordinary file is 0644.
-    const mode_t previous_umask = ::umask(022);
+    const mode_t previous_umask = ::umask(test_umask);
     ChildEnd end = ChildEnd::finished;
     for (int attempt = 0; attempt < 5 && end == ChildEnd::finished; ++attempt) {
         for (const std::string& final_name : final_names) {
             fs::remove(output / final_name);
         }
-        end = run_and_pull_the_plug(GetParam().name, sources, output);
+        end = run_and_pull_the_plug(direction.name, direction.moment, sources, output);
     }
     ::umask(previous_umask);
     ASSERT_TRUE(end == ChildEnd::killed) << "the child always finished before it was killed";
 
+    // Publishing goes in listing order: only the first file got its name.
+    const std::size_t published = direction.moment == Moment::publishing ? 1 : 0;
+    const fs::path check = top / "check";
+    fs::create_directory(check);
     for (std::size_t i = 0; i < sources.size(); ++i) {
-        EXPECT_FALSE(fs::exists(fs::symlink_status(output / final_names[i]))) << final_names[i];
         EXPECT_EQ(sha256_of(sources[i]), digests[i]) << "the source changed";
+        const fs::path final_path = output / final_names[i];
+        if (i >= published) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(final_path))) << final_names[i];
+            continue;
+        }
+        // Whole, with the ordinary mode, and back to the original content.
+        EXPECT_EQ(mode_of(final_path), ordinary_mode) << final_names[i];
+        fs::path plain = final_path;
+        if (!direction.source_is_encrypted) {
+            ScriptedDialogs dialogs;
+            ASSERT_EQ(decrypt_file(final_path, password, check, dialogs), FileOutcome::written);
+            plain = check / final_names[i].substr(0, final_names[i].size() - 4);
+        }
+        EXPECT_EQ(sha256_of(plain), plain_digests[i]) << final_names[i];
+        fs::remove(final_path);
     }
-    // Every file of the batch has its temporary by the time any is written.
+    // Every file of the batch has its temporary by the time any is written,
+    // and keeps it until it is published.
     const auto left = folder_names(output);
-    ASSERT_EQ(left.size(), sources.size());
+    ASSERT_EQ(left.size(), sources.size() - published);
     for (const std::string& name : left) {
         EXPECT_TRUE(std::any_of(final_names.begin(), final_names.end(),
                                 [&](const auto& final_name) {
@@ -195,25 +283,31 @@ TEST_P(PulledPlug, LeavesNothingUnderTheFinalNameAndTheSourceUntouched)
                                     return std::regex_match(name, temporary);
                                 }))
             << name;
-        struct stat info {};
-        ASSERT_EQ(::lstat((output / name).c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 07777, 0600u) << "a partial copy others can read";
+        EXPECT_EQ(mode_of(output / name), 0600u) << "a partial copy others can read: " << name;
     }
 
     // What the crash left does not stand in the way of doing it again.
     ScriptedDialogs dialogs;
-    const auto again = GetParam().source_is_encrypted ? &decrypt_file : &encrypt_file;
+    const auto again = direction.source_is_encrypted ? &decrypt_file : &encrypt_file;
     for (const fs::path& source : sources) {
         EXPECT_EQ(again(source, password, output, dialogs), FileOutcome::written);
     }
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Directions, PulledPlug,
-    ::testing::Values(Direction{"encrypt", false, 1}, Direction{"decrypt", true, 1},
-                      Direction{"encrypt", false, 3}, Direction{"decrypt", true, 3}),
-    [](const auto& info) { return info.param.name + "_" + std::to_string(info.param.files); });
+INSTANTIATE_TEST_SUITE_P(Moments, PulledPlug,
+                         ::testing::Values(Direction{"encrypt", false, 1},
+                                           Direction{"decrypt", true, 1},
+                                           Direction{"encrypt", false, 3},
+                                           Direction{"decrypt", true, 3},
+                                           Direction{"encrypt", false, 3, Moment::syncing},
+                                           Direction{"decrypt", true, 3, Moment::syncing},
+                                           Direction{"encrypt", false, 3, Moment::publishing},
+                                           Direction{"decrypt", true, 3, Moment::publishing}),
+                         [](const auto& info) {
+                             return info.param.name + "_" + std::to_string(info.param.files) + "_" +
+                                    std::string(texts_of(info.param.moment).name);
+                         });
 
 }  // namespace
 }  // namespace quillfen::testing

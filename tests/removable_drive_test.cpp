@@ -115,9 +115,9 @@ TEST_P(RemovableDrive, AMissingOutputFolderIsStillSaidToBeMissing)
     // exfat-fuse refuses a name with the same ENOENT.
     fs::remove(output);
     const SortedBoxes boxes = run(folder_encryption);
-    EXPECT_EQ(boxes.errors,
-              std::vector<std::string>{error_text(encryption_error, "cannot create a file in",
-                                                  output, "No such file or directory")});
+    EXPECT_EQ(boxes.errors, std::vector<std::string>{error_text(encryption_error, "cannot create",
+                                                                output / "good.txt.enc",
+                                                                "No such file or directory")});
     EXPECT_EQ(boxes.closing, encryption_problems(0, 1, 1));
 }
 

@@ -28,6 +28,7 @@ namespace quillfen {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::folder_names;
 using testing::RecordedBox;
 using testing::ScriptedDialogs;
 using testing::TempFolder;
@@ -67,11 +68,15 @@ std::vector<RecordedBox> decode(const std::string& bytes)
     return boxes;
 }
 
-// Runs `operation` from `input` into `output` in a child process without
-// root's privileges. `output` is handed to that user first.
+// Runs `operation` from `input` into `chosen_output` (`output` unless
+// given) in a child process without root's privileges. `output` is handed to
+// that user first.
 UnprivilegedRun run_unprivileged(const FolderOperation& operation, const fs::path& input,
-                                 const fs::path& output)
+                                 const fs::path& output, fs::path chosen_output = {})
 {
+    if (chosen_output.empty()) {
+        chosen_output = output;
+    }
     const bool as_root = ::geteuid() == 0;
     const passwd* user = as_root ? ::getpwnam("nobody") : nullptr;
     if (as_root && user == nullptr) {
@@ -99,7 +104,7 @@ UnprivilegedRun run_unprivileged(const FolderOperation& operation, const fs::pat
         if (::access(input.c_str(), R_OK | X_OK) != 0 || ::access(output.c_str(), W_OK) != 0) {
             ::_exit(folders_out_of_reach);
         }
-        ScriptedDialogs dialogs({input, output});
+        ScriptedDialogs dialogs({input, chosen_output});
         run_folder_operation(operation, "pw", dialogs);
         const std::string bytes = encode(dialogs.boxes);
         for (std::size_t sent = 0; sent < bytes.size();) {
@@ -141,10 +146,11 @@ void make_mode(const fs::path& path, mode_t mode)
 
 struct Direction {
     const FolderOperation* operation;
-    std::string finished;  // "Encryption"
-    std::string done;      // "encrypted"
-    std::string label;     // "Encrypted"
-    std::string suffix;    // what the names of selected files end in
+    std::string error_prefix;  // "An error occurred during encryption: "
+    std::string finished;      // "Encryption"
+    std::string done;          // "encrypted"
+    std::string label;         // "Encrypted"
+    std::string suffix;        // what the names of selected files end in
 };
 
 void PrintTo(const Direction& direction, std::ostream* out)
@@ -167,10 +173,12 @@ protected:
         }
     }
 
-    // Runs the operation into `boxes`; skips the test when it cannot take place.
-    void run()
+    // Runs the operation into `boxes`, into `output` unless `chosen_output`
+    // is given; skips the test when it cannot take place.
+    void run(const fs::path& chosen_output = {})
     {
-        UnprivilegedRun run = run_unprivileged(*GetParam().operation, input.path(), output.path());
+        UnprivilegedRun run =
+            run_unprivileged(*GetParam().operation, input.path(), output.path(), chosen_output);
         if (!run.skip_reason.empty()) {
             GTEST_SKIP() << run.skip_reason;
         }
@@ -178,6 +186,12 @@ protected:
     }
 
     std::string selected(const std::string& stem) const { return stem + GetParam().suffix; }
+    // The name the selected file `name` is written under.
+    static std::string written(const std::string& name)
+    {
+        return GetParam().operation == &folder_encryption ? name + ".enc"
+                                                          : name.substr(0, name.size() - 4);
+    }
 
     TempFolder input;
     TempFolder output;
@@ -237,12 +251,57 @@ TEST_P(UnprivilegedFolders, WhenOnlyFoldersFailTheClosingBoxSaysSoAndNamesThem)
                               closed.string()}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, UnprivilegedFolders,
-                         ::testing::Values(Direction{&folder_encryption, "Encryption", "encrypted",
-                                                     "Encrypted", ".txt"},
-                                           Direction{&folder_decryption, "Decryption", "decrypted",
-                                                     "Decrypted", ".enc"}),
-                         [](const auto& info) { return info.param.finished; });
+// An output folder the user may enter but not write to: every file's box
+// names the file it could not create, so that three such boxes are not one
+// box three times.
+TEST_P(UnprivilegedFolders, EachFileAnOutputFolderRefusesNamesItself)
+{
+    const Direction& direction = GetParam();
+    for (const std::string stem : {"second", "third"}) {
+        if (direction.operation == &folder_encryption) {
+            write_bytes(input / selected(stem), stem);
+        } else {
+            fs::copy_file(input / "top.txt.enc", input / selected(stem));
+        }
+    }
+    const fs::path read_only = output / "read-only";
+    fs::create_directory(read_only);
+    make_mode(read_only, 0555);
+
+    run(read_only);
+    if (IsSkipped()) {
+        return;
+    }
+    ASSERT_EQ(boxes.size(), 4u) << ::testing::PrintToString(boxes);
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(boxes[i].kind, Kind::error);
+        EXPECT_EQ(boxes[i].title, "Error");
+        texts.push_back(boxes[i].text);
+    }
+    std::sort(texts.begin(), texts.end());
+    std::vector<std::string> expected;
+    for (const std::string& name : folder_names(input.path())) {
+        expected.push_back(direction.error_prefix + "cannot create " +
+                           (read_only / written(name)).string() + ": Permission denied");
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(boxes[3], (RecordedBox{Kind::warning, "Completed with problems",
+                                     direction.finished + " finished, but some files were not " +
+                                         direction.done + ".\n" + direction.label +
+                                         ": 0 of 3\n"
+                                         "Failed: 3"}));
+    EXPECT_TRUE(folder_names(read_only).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directions, UnprivilegedFolders,
+    ::testing::Values(Direction{&folder_encryption, "An error occurred during encryption: ",
+                                "Encryption", "encrypted", "Encrypted", ".txt"},
+                      Direction{&folder_decryption, "An error occurred during decryption: ",
+                                "Decryption", "decrypted", "Decrypted", ".enc"}),
+    [](const auto& info) { return info.param.finished; });
 
 }  // namespace
 }  // namespace quillfen

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -186,28 +187,72 @@ TEST(WindowsPublish, ADanglingLinkAtTheNameCountsAsSomething)
     EXPECT_FALSE(platform::something_exists_at(folder / L"nowhere"));
 }
 
+// Another program (a virus scanner, a backup tool) that opens the finished
+// temporary without sharing deletion keeps it from being removed: discard()
+// says which temporary stays, in the system's words, and it does stay.
+TEST(WindowsPublish, DiscardNamesATemporaryThatCannotBeRemoved)
+{
+    TempFolder folder;
+    std::optional<OutputFile> output(std::in_place, folder / L"report.txt");
+    output->write_all(bytes_of("whole content"));
+    output->make_durable();
+    const auto names = wide_names(folder.path());
+    ASSERT_EQ(names.size(), 1u);
+    const fs::path temporary = folder / names.front();
+    const HANDLE reader =
+        ::CreateFileW(win32_path(temporary).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    const std::optional<std::system_error> left = output->discard();
+    output.reset();
+    ::CloseHandle(reader);
+    ASSERT_TRUE(left.has_value()) << "the temporary was removed while held open";
+    EXPECT_EQ(left->code().value(), ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(std::string(left->what()),
+              "the temporary file " + display_path(temporary) +
+                  " could not be removed: " + system_text(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(wide_names(folder.path()), names);
+}
+
 // --- Paths -------------------------------------------------------------------
 
-TEST(WindowsPaths, LongPathsTakeThePrefixAndOnlyThey)
+// Every path goes to Win32 in the literal form, made absolute by joining
+// components: Win32's own parsing (GetFullPathNameW) would drop the dots and
+// spaces at the ends of names and read "NUL" as the device.
+TEST(WindowsPaths, EveryPathTakesTheLiteralFormWithItsNamesAsWritten)
 {
     const std::wstring long_part(300, L'x');
     const std::wstring here = fs::current_path().native();
+    const std::wstring drive = here.substr(0, 2);
     struct Case {
         std::wstring given;
         std::wstring expected;
     };
     const std::vector<Case> cases = {
-        {LR"(C:\short\name.txt)", LR"(C:\short\name.txt)"},
+        {LR"(C:\short\name.txt)", LR"(\\?\C:\short\name.txt)"},
+        {LR"(C:\in.\notes.)", LR"(\\?\C:\in.\notes.)"},
+        {LR"(C:\sub \notes )", LR"(\\?\C:\sub \notes )"},
+        {LR"(C:\in\NUL)", LR"(\\?\C:\in\NUL)"},
+        {LR"(C:\in\...\x)", LR"(\\?\C:\in\...\x)"},
+        {LR"(C:\)", LR"(\\?\C:\)"},
+        {LR"(C:\a\..\..\b)", LR"(\\?\C:\b)"},
         {LR"(C:\)" + long_part, LR"(\\?\C:\)" + long_part},
         {LR"(C:/a/../)" + long_part + LR"(/./f.txt)", LR"(\\?\C:\)" + long_part + LR"(\f.txt)"},
-        {LR"(\\server\share\)" + long_part, LR"(\\?\UNC\server\share\)" + long_part},
-        {LR"(\\?\C:\)" + long_part, LR"(\\?\C:\)" + long_part},
-        {LR"(relative\)" + long_part,
-         LR"(\\?\)" + (fs::path(here) / L"relative" / long_part).native()},
+        {LR"(C:\a\\b\)", LR"(\\?\C:\a\b)"},
+        {LR"(\\server\share\in.)", LR"(\\?\UNC\server\share\in.)"},
+        {LR"(//server/share/)" + long_part, LR"(\\?\UNC\server\share\)" + long_part},
+        {LR"(\\?\C:\)" + long_part + LR"(\..)", LR"(\\?\C:\)" + long_part + LR"(\..)"},
+        {LR"(\\.\pipe\name)", LR"(\\.\pipe\name)"},
+        {LR"(relative\in.)", LR"(\\?\)" + here + LR"(\relative\in.)"},
+        {LR"(.\in.\..\notes )", LR"(\\?\)" + here + LR"(\notes )"},
+        {L"NUL", LR"(\\?\)" + here + LR"(\NUL)"},
+        {LR"(\rooted\x.)", LR"(\\?\)" + drive + LR"(\rooted\x.)"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(win32_path(c.given), c.expected) << fs::path(c.given).string();
     }
+    // The chooser's answer takes the same form, without the prefix.
+    EXPECT_EQ(platform::literal_absolute_path(LR"(in.\sub )").native(), here + LR"(\in.\sub )");
 }
 
 TEST(WindowsPaths, FilesBeyond260CharactersEncryptAndDecrypt)
@@ -293,24 +338,25 @@ TEST(WindowsNames, DisplayPathIsUtf8EvenForBrokenUtf16)
 
 // --- What is refused, and how failures read ------------------------------------
 
-// A name the drive will not store is named, with the reason, rather than
-// given the system's "syntax is incorrect". (A ':' is no test here: on
-// Windows it makes a drive letter or a stream.)
-TEST(WindowsNames, ANameTheDriveRefusesIsSaidToBeRefused)
+// An output name that Windows programs cannot use is refused before anything
+// is created, in one text naming the file. (A ':' is no row here: joined to
+// a folder by std::filesystem it makes a drive, which the walk never does.)
+TEST(WindowsNames, AnOutputNameWindowsCannotUseIsRefusedBeforeAnythingIsCreated)
 {
     TempFolder folder;
-    for (const wchar_t* name : {L"what?.txt", L"x<y>.txt", L"a|b.txt", L"star*.txt"}) {
+    for (const wchar_t* name : {L"what?.txt", L"x<y>.txt", L"a|b.txt", L"star*.txt", L"say \"hi\"",
+                                L"tab\tname", L"notes.", L"notes ", L"CON", L"aux.txt",
+                                L"nul.tar.gz", L"COM1.log", L"lpt9", L"COM\u00B9.txt"}) {
         const fs::path refused = folder / name;
         try {
             OutputFile output(refused);
             ADD_FAILURE() << "created " << refused.string();
         } catch (const std::system_error& failure) {
-            EXPECT_EQ(std::string(failure.what()),
-                      "cannot create " + display_path(refused) +
-                          ": the drive does not accept this file name");
+            EXPECT_EQ(std::string(failure.what()), "cannot create " + display_path(refused) +
+                                                       ": Windows does not accept this file name");
         }
     }
-    EXPECT_TRUE(fs::is_empty(folder.path()));
+    EXPECT_TRUE(wide_names(folder.path()).empty());
 }
 
 TEST(WindowsInput, RefusesWhatIsNotADiskFileWithoutWaiting)
@@ -324,7 +370,8 @@ TEST(WindowsInput, RefusesWhatIsNotADiskFileWithoutWaiting)
                                            PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 0, 0, nullptr);
     ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
 
-    for (const fs::path& path : {folder / L"sub", fs::path(L"NUL"), fs::path(pipe_name)}) {
+    // NUL named as the device: in the literal form, "NUL" is a file like any other.
+    for (const fs::path& path : {folder / L"sub", fs::path(LR"(\\.\NUL)"), fs::path(pipe_name)}) {
         try {
             InputFile input(path);
             ADD_FAILURE() << "opened " << path.string();
@@ -350,7 +397,7 @@ TEST(WindowsErrorText, SaysWhatFailedWhereInTheSystemsWords)
         {[&] { InputFile input(missing); }, ERROR_FILE_NOT_FOUND,
          "cannot open " + display_path(missing) + ": "},
         {[&] { OutputFile output(no_folder); }, ERROR_PATH_NOT_FOUND,
-         "cannot create a file in " + display_path(no_folder.parent_path()) + ": "},
+         "cannot create " + display_path(no_folder) + ": "},
     };
     for (const Case& c : cases) {
         try {

@@ -2,6 +2,7 @@
 
 #include "cipher/secure_buffer.h"
 #include "folders/folder_operation.h"
+#include "window/command_keys.h"
 #include "window/qt_dialogs.h"
 #include "window/row_stack.h"
 #include "window/theme.h"
@@ -9,6 +10,7 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -27,6 +29,11 @@ constexpr int label_padding = 10;
 constexpr int entry_padding = 10;
 constexpr int progress_padding = 20;
 constexpr int button_padding = 10;
+
+// The platform's mnemonics for the two buttons, as their first letters would
+// give them, kept off the visible texts: a "&" there would change them.
+constexpr QKeyCombination encrypt_shortcut = Qt::ALT | Qt::Key_E;
+constexpr QKeyCombination decrypt_shortcut = Qt::ALT | Qt::Key_D;
 
 Dialogs& chosen_dialogs(Dialogs* given, std::unique_ptr<Dialogs>& own, QWidget* root)
 {
@@ -57,7 +64,7 @@ ImageEncryptDecryptApp::ImageEncryptDecryptApp(QWidget* root, Dialogs* dialogs)
       encrypt_button(new QPushButton(texts::encrypt_button.toString(), root)),
       decrypt_button(new QPushButton(texts::decrypt_button.toString(), root)),
       dialogs_(chosen_dialogs(dialogs, own_dialogs_, root)),
-      runs_(root)
+      runs_(root, {encrypt_button, decrypt_button})
 {
     password_label->setFont(label_font(label_point_size));
     set_label_colours(password_label, Qt::white, Qt::transparent);
@@ -72,6 +79,7 @@ ImageEncryptDecryptApp::ImageEncryptDecryptApp(QWidget* root, Dialogs* dialogs)
     password_entry->setPlaceholderText(texts::password_hint.toString());
     password_entry->setAccessibleName(texts::password_accessible_name.toString());
     password_entry->setFixedWidth(entry_width);
+    password_entry->installEventFilter(new CommandKeysTypeNothing(password_entry));
     add_row(root, password_entry, entry_padding);
 
     // Shown at its initial state for good: no operation reports progress.
@@ -82,6 +90,8 @@ ImageEncryptDecryptApp::ImageEncryptDecryptApp(QWidget* root, Dialogs* dialogs)
     // Return and Enter press a focused button, as Space does.
     encrypt_button->setAutoDefault(true);
     decrypt_button->setAutoDefault(true);
+    encrypt_button->setShortcut(QKeySequence(encrypt_shortcut));
+    decrypt_button->setShortcut(QKeySequence(decrypt_shortcut));
     add_row(root, encrypt_button, button_padding);
     add_row(root, decrypt_button, button_padding);
 

@@ -1,11 +1,10 @@
 #include "window/main_window.h"
 
+#include "window/accessible_window.h"
 #include "window/row_stack.h"
 #include "window/theme.h"
 #include "window/window_texts.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QIcon>
 #include <QLabel>
 #include <QPalette>
@@ -20,17 +19,6 @@ constexpr int heading_padding = 10;
 // Compiled into the program from example.png.
 constexpr QStringView window_icon_resource = u":/icons/quillfen.png";
 
-// Qt describes a plain top-level QWidget to screen readers as a "client"
-// area, which they read as a filler; the main window is a window.
-QAccessibleInterface* plain_window_as_window(const QString& class_name, QObject* object)
-{
-    auto* widget = qobject_cast<QWidget*>(object);
-    if (class_name != u"QWidget" || widget == nullptr || !widget->isWindow()) {
-        return nullptr;
-    }
-    return new QAccessibleWidget(widget, QAccessible::Window);
-}
-
 }  // namespace
 
 void set_up_main_window(QWidget& window)
@@ -44,8 +32,7 @@ void set_up_main_window(QWidget& window)
     window.setPalette(palette);
     window.setAutoFillBackground(true);
     window.setWindowIcon(QIcon(window_icon_resource.toString()));
-    // Installed before anything asks about the window; Qt keeps one copy.
-    QAccessible::installFactory(plain_window_as_window);
+    install_window_accessibility();
     window.setAccessibleName(texts::window_title.toString());
 }
 

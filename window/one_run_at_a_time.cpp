@@ -1,11 +1,16 @@
 #include "window/one_run_at_a_time.h"
 
+#include "window/accessible_window.h"
+
 #include <QEvent>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace quillfen {
 
-OneRunAtATime::OneRunAtATime(QWidget* window) : window_(window)
+OneRunAtATime::OneRunAtATime(QWidget* window, std::initializer_list<QWidget*> controls)
+    : window_(window), controls_(controls)
 {
     window_->installEventFilter(this);
 }
@@ -18,16 +23,41 @@ void OneRunAtATime::run(const std::function<void()>& work)
     {
         // Cleared however the work ends, so one failure cannot lock the buttons.
         struct Running {
-            bool& flag;
-            explicit Running(bool& running) : flag(running) { flag = true; }
-            ~Running() { flag = false; }
-        } const running(running_);
+            OneRunAtATime& runs;
+            explicit Running(OneRunAtATime& owner) : runs(owner) { runs.show_running(true); }
+            ~Running() { runs.show_running(false); }
+        } const running(*this);
         work();
     }
     if (close_waiting_) {
         close_waiting_ = false;
         window_->close();
     }
+}
+
+void OneRunAtATime::show_running(bool running)
+{
+    running_ = running;
+    if (running) {
+        // A focused control that is disabled hands the keyboard to the next
+        // one in the chain, the entry at last, which selects its whole text as
+        // if tabbed into: the focus is put aside instead, and back afterwards.
+        QWidget* focused = window_->focusWidget();
+        focused_ = std::find(controls_.begin(), controls_.end(), focused) != controls_.end()
+                       ? focused
+                       : nullptr;
+        if (focused_) {
+            focused_->clearFocus();
+        }
+    }
+    for (QWidget* control : controls_) {
+        control->setEnabled(!running);
+    }
+    if (!running && focused_) {
+        focused_->setFocus(Qt::OtherFocusReason);
+        focused_ = nullptr;
+    }
+    set_window_busy(*window_, running);
 }
 
 // Closing mid-run would hide the window while its boxes are still to come and

@@ -1,13 +1,15 @@
 #include "window/qt_dialogs.h"
 
 #include "window/chooser_path.h"
+#include "window/chooser_start.h"
+#include "window/chooser_traces.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QString>
 
@@ -44,13 +46,22 @@ private:
     bool busy_;
 };
 
+// What a screen reader calls each box's icon, which Qt leaves unnamed.
+constexpr QStringView information_icon_name = u"Information";
+constexpr QStringView warning_icon_name = u"Warning";
+constexpr QStringView error_icon_name = u"Error";
+
 // Texts name files, and a file's name may look like markup: shown as plain
 // text, "<b>draft.txt" reads as itself instead of a bold "draft.txt".
-void show_box(QWidget* parent, QMessageBox::Icon icon, std::string_view title,
-              std::string_view text)
+void show_box(QWidget* parent, QMessageBox::Icon icon, QStringView icon_name,
+              std::string_view title, std::string_view text)
 {
     QMessageBox box(icon, from_utf8(title), from_utf8(text), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
+    // The label that shows the icon, by the name Qt gives it.
+    if (auto* icon_label = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"))) {
+        icon_label->setAccessibleName(icon_name.toString());
+    }
     // As the static box functions do: Return closes the box through its button.
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
@@ -65,13 +76,15 @@ QtDialogs::~QtDialogs()
     set_busy(false);
 }
 
-std::optional<std::filesystem::path> QtDialogs::choose_folder(std::string_view title)
+std::optional<std::filesystem::path> QtDialogs::choose_folder(
+    std::string_view title, const std::filesystem::path& start_folder)
 {
     const NormalCursorDuringDialog normal_cursor(busy_);
-    // Always the home folder: the working directory means nothing to a
-    // program started from a menu, and nothing is remembered between runs.
-    const QString folder =
-        QFileDialog::getExistingDirectory(window_, from_utf8(title), QDir::homePath());
+    // Made before the chooser and gone after it: the chooser saves its state
+    // as it is destroyed, inside the call.
+    const ChooserLeavesNoTrace no_trace;
+    const QString folder = QFileDialog::getExistingDirectory(window_, from_utf8(title),
+                                                             chooser_start_text(start_folder));
     if (folder.isEmpty()) {
         return std::nullopt;
     }
@@ -81,19 +94,19 @@ std::optional<std::filesystem::path> QtDialogs::choose_folder(std::string_view t
 void QtDialogs::information(std::string_view title, std::string_view text)
 {
     const NormalCursorDuringDialog normal_cursor(busy_);
-    show_box(window_, QMessageBox::Information, title, text);
+    show_box(window_, QMessageBox::Information, information_icon_name, title, text);
 }
 
 void QtDialogs::warning(std::string_view title, std::string_view text)
 {
     const NormalCursorDuringDialog normal_cursor(busy_);
-    show_box(window_, QMessageBox::Warning, title, text);
+    show_box(window_, QMessageBox::Warning, warning_icon_name, title, text);
 }
 
 void QtDialogs::error(std::string_view title, std::string_view text)
 {
     const NormalCursorDuringDialog normal_cursor(busy_);
-    show_box(window_, QMessageBox::Critical, title, text);
+    show_box(window_, QMessageBox::Critical, error_icon_name, title, text);
 }
 
 void QtDialogs::set_busy(bool busy)

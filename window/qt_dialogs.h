@@ -16,7 +16,8 @@ public:
     QtDialogs(const QtDialogs&) = delete;
     QtDialogs& operator=(const QtDialogs&) = delete;
 
-    std::optional<std::filesystem::path> choose_folder(std::string_view title) override;
+    std::optional<std::filesystem::path> choose_folder(
+        std::string_view title, const std::filesystem::path& start_folder) override;
     void information(std::string_view title, std::string_view text) override;
     void warning(std::string_view title, std::string_view text) override;
     void error(std::string_view title, std::string_view text) override;

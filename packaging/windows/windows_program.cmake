@@ -1,5 +1,6 @@
 # quillfen.exe on Windows: its resources (icon, version information, manifest)
-# and the DLLs installed beside it. Included from packaging/CMakeLists.txt.
+# and the DLLs installed beside it, at the top of the installed folder
+# (QUILLFEN_PROGRAM_DIR). Included from packaging/CMakeLists.txt.
 
 enable_language(RC)
 set(QUILLFEN_WINDOWS_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -18,7 +19,6 @@ else()
 endif()
 target_link_libraries(quillfen PRIVATE quillfen_resources)
 
-include(GNUInstallDirs)
 if(CMAKE_HOST_WIN32)
   # windeployqt comes with Qt: an imported target in newer versions, beside
   # qmake in all of them. At install time, in the folder being installed to
@@ -31,7 +31,7 @@ if(CMAKE_HOST_WIN32)
     find_program(QUILLFEN_WINDEPLOYQT windeployqt HINTS ${QUILLFEN_QT_BIN} REQUIRED)
   endif()
   install(CODE "
-    set(quillfen_exe \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:quillfen>\")
+    set(quillfen_exe \"\${CMAKE_INSTALL_PREFIX}/${QUILLFEN_PROGRAM_DIR}/$<TARGET_FILE_NAME:quillfen>\")
     execute_process(COMMAND \"${QUILLFEN_WINDEPLOYQT}\" --no-translations \"\${quillfen_exe}\"
                     COMMAND_ERROR_IS_FATAL ANY)
   ")
@@ -43,15 +43,15 @@ else()
   # Qt Gui itself: no style or image-format plugin.
   install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
                 ${QUILLFEN_MINGW_RUNTIME_DLLS}
-          DESTINATION ${CMAKE_INSTALL_BINDIR})
+          DESTINATION ${QUILLFEN_PROGRAM_DIR})
   install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>
-          DESTINATION ${CMAKE_INSTALL_BINDIR}/platforms)
+          DESTINATION ${QUILLFEN_PROGRAM_DIR}/platforms)
   # Shipped without symbol tables, which only a debugger reads: a third of
   # Qt's size.
   if(CMAKE_STRIP)
     install(CODE "
-      file(GLOB dlls \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/*.dll\"
-                     \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/platforms/*.dll\")
+      file(GLOB dlls \"\${CMAKE_INSTALL_PREFIX}/${QUILLFEN_PROGRAM_DIR}/*.dll\"
+                     \"\${CMAKE_INSTALL_PREFIX}/${QUILLFEN_PROGRAM_DIR}/platforms/*.dll\")
       execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \${dlls} COMMAND_ERROR_IS_FATAL ANY)
     ")
   endif()
@@ -60,4 +60,9 @@ endif()
 if(NOT MSVC)
   quillfen_copy_beside_programs(quillfen "" Qt6::Core Qt6::Gui Qt6::Widgets)
   quillfen_copy_beside_programs(quillfen platforms Qt6::QWindowsIntegrationPlugin)
+endif()
+
+include(${QUILLFEN_WINDOWS_DIR}/licence_notices.cmake)
+if(NOT CMAKE_HOST_WIN32)
+  include(${QUILLFEN_WINDOWS_DIR}/windows_installer.cmake)
 endif()

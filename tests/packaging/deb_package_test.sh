@@ -40,6 +40,10 @@ for library in libqt6widgets6 libssl3 libc6; do
     [[ "$(field Depends)" == *"$library"* ]] || fail "Depends lacks $library: $(field Depends)"
 done
 
+# The font the window's rows are drawn for (Arial's metrics).
+[[ "$(field Recommends)" == *fonts-liberation2* ]] ||
+    fail "Recommends lacks fonts-liberation2: $(field Recommends)"
+
 echo "== layout"
 root=$work/root
 dpkg-deb -x "$deb" "$root"
@@ -59,6 +63,9 @@ done
 grep -qx "Icon=$app_id" "$share/applications/$app_id.desktop" || fail "the entry names another icon"
 grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" \
     "$share/metainfo/$app_id.metainfo.xml" || fail "the metadata names another entry"
+# Software centres show the packaged version from the metadata's releases.
+grep -q "<release version=\"$(field Version)\" date=\"[0-9-]*\"" "$share/metainfo/$app_id.metainfo.xml" ||
+    fail "the metadata has no release $(field Version)"
 grep -q '^License: GPL-3+$' "$share/doc/quillfen/copyright" || fail "copyright names another licence"
 # Each icon is a PNG as large as its folder says.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $3*256+$4 "x" $7*256+$8}'; }

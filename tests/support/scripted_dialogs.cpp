@@ -7,9 +7,11 @@ ScriptedDialogs::ScriptedDialogs(std::vector<std::optional<std::filesystem::path
 {
 }
 
-std::optional<std::filesystem::path> ScriptedDialogs::choose_folder(std::string_view title)
+std::optional<std::filesystem::path> ScriptedDialogs::choose_folder(
+    std::string_view title, const std::filesystem::path& start_folder)
 {
     chooser_titles.emplace_back(title);
+    chooser_start_folders.push_back(start_folder);
     if (answers_.empty()) {
         return std::nullopt;
     }

@@ -30,13 +30,16 @@ public:
     // Each chooser takes the next answer; nothing (a cancel) once they run out.
     explicit ScriptedDialogs(std::vector<std::optional<std::filesystem::path>> answers);
 
-    std::optional<std::filesystem::path> choose_folder(std::string_view title) override;
+    std::optional<std::filesystem::path> choose_folder(
+        std::string_view title, const std::filesystem::path& start_folder) override;
     void information(std::string_view title, std::string_view text) override;
     void warning(std::string_view title, std::string_view text) override;
     void error(std::string_view title, std::string_view text) override;
     void set_busy(bool busy) override;
 
     std::vector<std::string> chooser_titles;
+    // Where each chooser was asked to open; empty for the home folder.
+    std::vector<std::filesystem::path> chooser_start_folders;
     std::vector<RecordedBox> boxes;
     std::vector<bool> busy_changes;
     // When each breath came, and what the test does at it (looks at the run

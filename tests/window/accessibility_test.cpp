@@ -8,6 +8,7 @@
 #include "window_fixture.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -72,6 +73,24 @@ TEST(Accessibility, TheWindowAndItsSilentRowsHaveNames)
     }
     EXPECT_TRUE(labelled) << "the entry is not labelled by \"Password:\"";
     EXPECT_EQ(controls.password_label->buddy(), controls.password_entry);
+}
+
+// No operation moves the bar: a screen reader reads a bar without a value,
+// not a value of -1 with actions to increase and decrease it.
+TEST(Accessibility, TheProgressBarReadsAsABarWithNoValue)
+{
+    MainWindowUnderTest window(no_picture, nullptr);
+    QAccessibleInterface* bar = accessible(window.app_instance.progress);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->role(), QAccessible::ProgressBar);
+    EXPECT_EQ(bar->text(QAccessible::Name), QStringLiteral("Progress"));
+    EXPECT_EQ(bar->valueInterface(), nullptr);
+    EXPECT_EQ(bar->text(QAccessible::Value), QString());
+    if (QAccessibleActionInterface* actions = bar->actionInterface()) {
+        const QStringList names = actions->actionNames();
+        EXPECT_FALSE(names.contains(QAccessibleActionInterface::increaseAction()));
+        EXPECT_FALSE(names.contains(QAccessibleActionInterface::decreaseAction()));
+    }
 }
 
 // The icon is compiled in from example.png: it is there even when the file
@@ -143,7 +162,7 @@ TEST(QtDialogsForKeyboardUsers, TheChooserStartsInTheHomeFolder)
         shown_folder = chooser->directory().absolutePath();
         chooser->reject();
     });
-    EXPECT_EQ(dialogs.choose_folder("Select Folder to Encrypt"), std::nullopt);
+    EXPECT_EQ(dialogs.choose_folder("Select Folder to Encrypt", {}), std::nullopt);
     EXPECT_EQ(shown_folder, QDir(QDir::homePath()).absolutePath());
 }
 

@@ -25,6 +25,9 @@ TEST(ChooserPath, IsTheNativePathOfTheChoosersText)
         {"//server/share/Fotos", L"\\\\server\\share\\Fotos"},
         {"C:\\Users\\Ana", L"C:\\Users\\Ana"},
         {"D:/Ausgabe \u00e9/\u6587\u4ef6", L"D:\\Ausgabe \u00e9\\\u6587\u4ef6"},
+        // Windows' own parsing would drop the dot and the space.
+        {"C:/Users/Ana/in.", L"C:\\Users\\Ana\\in."},
+        {"C:/Users/Ana/sub ", L"C:\\Users\\Ana\\sub "},
 #else
         {"/home/ana/Bilder", "/home/ana/Bilder"},
         // A backslash is an ordinary character in a POSIX name.
@@ -41,6 +44,14 @@ TEST(ChooserPath, IsTheNativePathOfTheChoosersText)
         EXPECT_EQ(joined.native(), each.native + fs::path("/b.txt.enc").make_preferred().native());
     }
 }
+
+#ifdef _WIN32
+TEST(ChooserPath, ARelativeAnswerIsJoinedToTheCurrentFolderAsWritten)
+{
+    EXPECT_EQ(path_from_chooser_text(QStringLiteral("in./sub ")).native(),
+              fs::current_path().native() + L"\\in.\\sub ");
+}
+#endif
 
 }  // namespace
 }  // namespace quillfen

@@ -39,12 +39,13 @@ public:
     {
     }
 
-    std::optional<fs::path> choose_folder(std::string_view title) override
+    std::optional<fs::path> choose_folder(std::string_view title, const fs::path& start) override
     {
-        return script.choose_folder(title);
+        return script.choose_folder(title, start);
     }
     void information(std::string_view title, std::string_view text) override
     {
+        at_box();
         script.information(title, text);
     }
     void warning(std::string_view title, std::string_view text) override
@@ -57,8 +58,9 @@ public:
     }
 
     ScriptedDialogs script;
-    // Runs just before each breath.
+    // Runs just before each breath, and as the closing box comes up.
     std::function<void()> at_breath = [] {};
+    std::function<void()> at_box = [] {};
 
 protected:
     void breathe() override
@@ -138,6 +140,67 @@ TEST_F(LongRun, TheWindowRepaintsRightAfterTheChooserAndWhileFilesAreWritten)
     }
     EXPECT_TRUE(mid_run) << "no breath came while files were still being written";
     EXPECT_GT(paints_after_run, breaths.back().paints);
+}
+
+// What a person sees and a screen reader hears of the window and its two
+// buttons: at a breath mid-run and as the closing box comes up, the buttons
+// are inactive and say so and the window is busy; once the box has gone,
+// everything is as it was, the keyboard back on the button that was pressed.
+struct RunState {
+    bool encrypt_enabled;
+    bool decrypt_enabled;
+    bool encrypt_reported_disabled;
+    bool decrypt_reported_disabled;
+    bool window_busy;
+    bool operator==(const RunState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const RunState& state)
+{
+    return out << "buttons enabled " << state.encrypt_enabled << state.decrypt_enabled
+               << ", reported disabled " << state.encrypt_reported_disabled
+               << state.decrypt_reported_disabled << ", window busy " << state.window_busy;
+}
+
+QAccessible::State accessible_state(QObject* object)
+{
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(object);
+    EXPECT_NE(access, nullptr);
+    return access != nullptr ? access->state() : QAccessible::State();
+}
+
+RunState state_of(MainWindowUnderTest& window)
+{
+    ImageEncryptDecryptApp& controls = window.app_instance;
+    return {controls.encrypt_button->isEnabled(), controls.decrypt_button->isEnabled(),
+            bool(accessible_state(controls.encrypt_button).disabled),
+            bool(accessible_state(controls.decrypt_button).disabled),
+            bool(accessible_state(&window.app).busy)};
+}
+
+TEST_F(LongRun, ButtonsAreInactiveAndTheWindowBusyUntilTheClosingBoxHasGone)
+{
+    const RunState at_rest{true, true, false, false, false};
+    const RunState running{false, false, true, true, true};
+    ASSERT_EQ(state_of(window), at_rest);
+    QPushButton* const pressed = window.app_instance.encrypt_button;
+    pressed->setFocus();
+    std::vector<RunState> mid_run;
+    dialogs.at_breath = [&] {
+        if (outputs_so_far() > 0 && mid_run.empty()) {
+            mid_run.push_back(state_of(window));
+        }
+    };
+    std::vector<RunState> at_box;
+    dialogs.at_box = [&] { at_box.push_back(state_of(window)); };
+
+    QTest::keyClick(pressed, Qt::Key_Space);
+
+    EXPECT_EQ(dialogs.script.boxes, std::vector<RecordedBox>{encryption_success});
+    EXPECT_EQ(mid_run, std::vector<RunState>{running});
+    EXPECT_EQ(at_box, std::vector<RunState>{running});
+    EXPECT_EQ(state_of(window), at_rest);
+    EXPECT_EQ(window.app.focusWidget(), pressed);
 }
 
 // Posted at a breath while files are still being written: a queued click on

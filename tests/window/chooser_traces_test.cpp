@@ -1,0 +1,242 @@
+// The program keeps no state of its own. Through both buttons, Qt's real
+// folder choosers open at home and then beside the input, and remember nothing
+// from one click to the next; and they leave Qt's shared settings (QtProject:
+// a file in the configuration folder, a registry key on Windows) as they found
+// them, with nothing new in the configuration and data folders.
+
+#include "modal_script.h"
+#include "support/temp_folder.h"
+#include "window_fixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace quillfen::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Before the step, the chooser's history holds no folder of `folder`'s but
+// the one it has just opened in.
+ModalScript::Step remembering_nothing_of(const fs::path& folder, ModalScript::Step step)
+{
+    return [folder, step](QWidget* modal) {
+        if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+            const QString opened_in = chooser->directory().absolutePath();
+            for (const QString& visited : chooser->history()) {
+                const QString path = QDir::cleanPath(visited);
+                EXPECT_TRUE(path == opened_in || !path.startsWith(to_qstring(folder)))
+                    << visited.toStdString();
+            }
+        }
+        step(modal);
+    };
+}
+
+constexpr const char* both_runs_test =
+    "RealChoosers.OpenAtHomeThenBesideTheInputAndRememberNothing";
+
+TEST(RealChoosers, OpenAtHomeThenBesideTheInputAndRememberNothing)
+{
+    TempFolder folder;
+    const fs::path input = folder / "photos";
+    const fs::path sealed = folder / "sealed";
+    const fs::path opened = folder / "opened";
+    for (const fs::path& made : {input, sealed, opened}) {
+        fs::create_directories(made);
+    }
+    write_bytes(input / "beach.jpg", pattern_bytes(5000, 9));
+
+    MainWindowUnderTest window(no_picture, nullptr);
+    QWidget* app = &window.app;
+    window.app_instance.password_entry->setText(QStringLiteral("pw"));
+    const QString home = QDir::homePath();
+    const QString beside_input = to_qstring(folder.path());
+    struct Click {
+        QPushButton* button;
+        const char* input_title;
+        fs::path from;
+        const char* output_title;
+        fs::path to;
+        const char* success_text;
+    };
+    for (const Click& click : {
+             Click{window.app_instance.encrypt_button, "Select Folder to Encrypt", input,
+                   "Select Output Folder for Encrypted Files", sealed,
+                   "Encryption completed successfully."},
+             Click{window.app_instance.decrypt_button, "Select Folder to Decrypt", sealed,
+                   "Select Output Folder for Decrypted Files", opened,
+                   "Decryption completed successfully."},
+         }) {
+        click_and_answer(
+            click.button,
+            {remembering_nothing_of(folder.path(),
+                                    choose(click.input_title, click.from, app, home)),
+             remembering_nothing_of(folder.path(),
+                                    choose(click.output_title, click.to, app, beside_input)),
+             expect_box(QMessageBox::Information, "Success", click.success_text, app)});
+    }
+
+    EXPECT_EQ(read_bytes(opened / "beach.jpg"), read_bytes(input / "beach.jpg"));
+}
+
+// Runs the test above in a program of its own, with its home, configuration
+// and data folders in `home`, as a person's session has them.
+void run_both_choosers_at_home(const fs::path& home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), to_qstring(home));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), to_qstring(home / ".config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), to_qstring(home / ".local" / "share"));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=") + QString::fromLatin1(both_runs_test)});
+    ASSERT_TRUE(child.waitForFinished(60'000)) << "the runs did not end";
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+}
+
+#ifdef _WIN32
+
+bool qt_project_key_exists()
+{
+    HKEY key = nullptr;
+    const LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\QtProject", 0, KEY_READ, &key);
+    if (opened == ERROR_SUCCESS) {
+        RegCloseKey(key);
+    }
+    return opened == ERROR_SUCCESS;
+}
+
+// What the registry holds of Qt's shared settings: nothing, or the chooser's
+// values. Read only when the key is there, since reading creates it.
+std::map<std::string, std::string> qt_project_settings()
+{
+    std::map<std::string, std::string> settings;
+    if (!qt_project_key_exists()) {
+        return settings;
+    }
+    QSettings store(QStringLiteral("HKEY_CURRENT_USER\\Software\\QtProject\\OrganizationDefaults"),
+                    QSettings::NativeFormat);
+    for (const QString& key : store.allKeys()) {
+        const QVariant value = store.value(key);
+        settings[key.toStdString()] =
+            (value.canConvert<QString>() ? value.toString() : value.toStringList().join(u'|'))
+                .toStdString();
+    }
+    settings["(the QtProject key)"] = "there";
+    return settings;
+}
+
+TEST(ChooserTraces, TheRegistryHoldsWhatItHeldBefore)
+{
+    const bool existed = qt_project_key_exists();
+    const auto before = qt_project_settings();
+    TempFolder home;
+    run_both_choosers_at_home(home.path());
+    EXPECT_EQ(qt_project_key_exists(), existed);
+    EXPECT_EQ(qt_project_settings(), before);
+}
+
+#else
+
+// Every file and folder below `folder`, with each file's content; a store of
+// settings by its values, which Qt may write back in another order.
+std::map<std::string, std::string> tree_of(const fs::path& folder)
+{
+    std::map<std::string, std::string> tree;
+    if (!fs::exists(folder)) {
+        return tree;
+    }
+    tree["."] = "folder";
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().lexically_relative(folder).string();
+        if (entry.is_directory()) {
+            tree[name] = "folder";
+        } else if (entry.path().extension() == ".conf") {
+            QSettings store(to_qstring(entry.path()), QSettings::IniFormat);
+            std::string values;
+            for (const QString& key : store.allKeys()) {
+                values += (key + u'=' + store.value(key).toString() + u'\n').toStdString();
+            }
+            tree[name] = values;
+        } else {
+            tree[name] = read_bytes(entry.path());
+        }
+    }
+    return tree;
+}
+
+struct HomeCase {
+    const char* name;
+    bool has_config_folder;
+    // QtProject.conf as another Qt program left it; none when empty.
+    std::string shared_settings;
+};
+
+void PrintTo(const HomeCase& home, std::ostream* out)
+{
+    *out << home.name;
+}
+
+class ChooserTraces : public ::testing::TestWithParam<HomeCase> {};
+
+TEST_P(ChooserTraces, NothingNewInTheConfigurationAndDataFolders)
+{
+    const HomeCase& given = GetParam();
+    TempFolder home;
+    const fs::path config = home / ".config";
+    const fs::path data = home / ".local" / "share";
+    fs::create_directories(data);
+    if (given.has_config_folder) {
+        fs::create_directories(config);
+    }
+    if (!given.shared_settings.empty()) {
+        write_bytes(config / "QtProject.conf", given.shared_settings);
+        write_bytes(data / "notes.txt", "another program's data");
+    }
+    const auto config_before = tree_of(config);
+    const auto data_before = tree_of(data);
+
+    run_both_choosers_at_home(home.path());
+
+    EXPECT_EQ(tree_of(config), config_before);
+    EXPECT_EQ(tree_of(data), data_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Homes, ChooserTraces,
+                         ::testing::Values(HomeCase{"empty", true, ""},
+                                           HomeCase{"without_config_folder", false, ""},
+                                           HomeCase{"another_programs_chooser_state", true,
+                                                    "[FileDialog]\n"
+                                                    "history=file:///srv/shared/scans\n"
+                                                    "lastVisited=file:///srv/shared/scans\n"
+                                                    "viewMode=List\n"
+                                                    "\n"
+                                                    "[Qt]\n"
+                                                    "filedialog=kept\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+#endif
+
+}  // namespace
+}  // namespace quillfen::testing
