@@ -15,6 +15,7 @@
 
 #include "cipher/file_batch_seams.h"
 #include "cipher/file_direction.h"
+#include "cipher/kdf/key_ways.h"
 #include "cipher/secure_buffer.h"
 #include "dialogs/dialogs.h"
 
