@@ -75,6 +75,8 @@ const Row rows[] = {
     {"photos, batches, per file / floor, encrypt", Kind::time_ratio, batch_photos_encrypt, floor, ' ', 0},
     {"photos, one at a time, per file / floor, encrypt", Kind::time_ratio, alone_photos_encrypt, floor, ' ', 0},
     {"sync_file_range + fdatasync each / fsync each", Kind::time_ratio, durable_batched, durable_fsync_each, ' ', 0},
+    {"small files in 40 folders / (keys 16 at a time + copy)", Kind::value, tree_encrypt_ratio, {}, '<', 1.02},
+    {"  the same in one folder", Kind::value, flat_encrypt_ratio, {}, ' ', 0},
     {"peak memory, a batch of 16 over encrypt_file (MiB)", Kind::value, folder_batch_extra, {}, '<', 16},
 };
 // clang-format on
