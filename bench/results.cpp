@@ -78,6 +78,8 @@ const Row rows[] = {
     {"small files in 40 folders / (keys 16 at a time + copy)", Kind::value, tree_encrypt_ratio, {}, '<', 1.02},
     {"  the same in one folder", Kind::value, flat_encrypt_ratio, {}, ' ', 0},
     {"peak memory, a batch of 16 over encrypt_file (MiB)", Kind::value, folder_batch_extra, {}, '<', 16},
+    {"peak memory, a run over 100,000 files in one folder (MiB)", Kind::value, walk_one_folder_peak, {}, '<', 23.8},
+    {"  the same in 1,000 folders (MiB)", Kind::value, walk_many_folders_peak, {}, '<', 11.4},
 };
 // clang-format on
 

@@ -93,6 +93,9 @@ inline constexpr std::string_view flat_encrypt_ratio = "tree/ram/one_folder_encr
 
 inline constexpr std::string_view folder_batch_growth = "memory/folder_batch_peak_growth_mib";
 inline constexpr std::string_view folder_batch_extra = "memory/folder_batch_over_encrypt_file_mib";
+// A run's whole resident peak while it walks many files, in MiB.
+inline constexpr std::string_view walk_one_folder_peak = "memory/walk_one_folder_peak_mib";
+inline constexpr std::string_view walk_many_folders_peak = "memory/walk_many_folders_peak_mib";
 }  // namespace measure
 
 class Results {

@@ -9,9 +9,32 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Names one after another in one string, so that a folder of 100,000 files
+// costs its names and a few bytes each, not a path object with its own
+// parsed components per entry.
+class NameList {
+public:
+    void add(const fs::path& name)
+    {
+        names_ += name.native();
+        ends_.push_back(names_.size());
+    }
+    std::size_t size() const { return ends_.size(); }
+    fs::path operator[](std::size_t i) const
+    {
+        const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+        return fs::path(names_.substr(begin, ends_[i] - begin));
+    }
+
+private:
+    fs::path::string_type names_;
+    std::vector<std::size_t> ends_;
+};
+
 struct Listing {
-    std::vector<std::pair<fs::path, EntryKind>> entries;
-    std::vector<fs::path> subfolders;
+    NameList entries;
+    std::vector<EntryKind> kinds;
+    NameList subfolders;
     bool complete = true;
 };
 
@@ -59,13 +82,15 @@ Listing list_folder(const fs::path& folder)
     while (!error && it != end) {
         switch (classify_entry(*it)) {
         case EntryClass::entry_file:
-            listing.entries.emplace_back(it->path(), EntryKind::file);
+            listing.entries.add(it->path().filename());
+            listing.kinds.push_back(EntryKind::file);
             break;
         case EntryClass::entry_special:
-            listing.entries.emplace_back(it->path(), EntryKind::special);
+            listing.entries.add(it->path().filename());
+            listing.kinds.push_back(EntryKind::special);
             break;
         case EntryClass::subfolder:
-            listing.subfolders.push_back(it->path().filename());
+            listing.subfolders.add(it->path().filename());
             break;
         case EntryClass::skipped:
             break;
@@ -78,7 +103,7 @@ Listing list_folder(const fs::path& folder)
 
 struct PendingFolder {
     fs::path path;
-    std::vector<fs::path> subfolders;
+    NameList subfolders;
     std::size_t next = 0;
 };
 
@@ -95,8 +120,8 @@ void walk_folder_tree(const fs::path& root, const FolderVisitor& visitor)
         if (visitor.folder_listed) {
             visitor.folder_listed(folder);
         }
-        for (const auto& [entry, kind] : listing.entries) {
-            visitor.entry(entry, kind);
+        for (std::size_t i = 0; i < listing.entries.size(); ++i) {
+            visitor.entry(folder / listing.entries[i], listing.kinds[i]);
         }
         if (visitor.entries_done) {
             visitor.entries_done(folder);

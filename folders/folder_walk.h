@@ -6,8 +6,9 @@
 // An entry that cannot be inspected (its folder may be listed but not
 // entered) is still a subfolder when the listing says it is one.
 //
-// Memory holds only the folders on the current path, each with its pending
-// subfolders, and the listing of the folder being handled.
+// Memory holds only the folders on the current path, each with the names of
+// its pending subfolders, and the names in the listing of the folder being
+// handled.
 
 #include <filesystem>
 #include <functional>
