@@ -113,6 +113,9 @@ void walk_folder_tree(const fs::path& root, const FolderVisitor& visitor)
 {
     std::vector<PendingFolder> path_to_here;
     const auto enter = [&](fs::path folder) {
+        if (visitor.listing_folder) {
+            visitor.listing_folder(folder);
+        }
         Listing listing = list_folder(folder);
         if (!listing.complete && visitor.unreadable_folder) {
             visitor.unreadable_folder(folder);

@@ -25,6 +25,8 @@ struct FolderVisitor {
     std::function<void(const std::filesystem::path&, EntryKind)> entry;
     // Called for every folder that could not be listed (or only in part).
     std::function<void(const std::filesystem::path&)> unreadable_folder;
+    // Called for every folder just before its listing is taken.
+    std::function<void(const std::filesystem::path&)> listing_folder{};
     // Called for every folder once its listing is taken, before its entries.
     std::function<void(const std::filesystem::path&)> folder_listed{};
     // Called for every folder once all its entries have been handed over,
