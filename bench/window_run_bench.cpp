@@ -56,6 +56,18 @@ public:
     }
 
     testing::ScriptedDialogs* script = nullptr;
+    // What the window's breaths took, over all runs through it.
+    std::size_t breaths = 0;
+    double breathing_seconds = 0;
+
+protected:
+    void breathe() override
+    {
+        const bench::Stopwatch watch;
+        QtDialogs::breathe();
+        breathing_seconds += watch.seconds();
+        ++breaths;
+    }
 };
 
 bool succeeded(const testing::ScriptedDialogs& dialogs)
@@ -147,10 +159,13 @@ int main(int argc, char** argv)
         std::printf("sample %zu: window %.3f s, headless %.3f s, ratio %.3f\n", sample + 1,
                     seconds[0], seconds[1], ratios.back());
     }
+    const double breaths = static_cast<double>(window_dialogs.breaths);
     std::printf(
         "%zu files of %zu KiB, medians of %zu samples: window %.3f s, headless %.3f s\n"
-        "window run / headless run: %.3f (target <= 1.03)\n",
-        files, file_bytes / 1024, samples, median(through_window), median(headless),
-        median(ratios));
+        "window run / headless run: %.3f (target <= 1.03)\n"
+        "breaths per window run: %.1f, %.3f ms each\n",
+        files, file_bytes / 1024, samples, median(through_window), median(headless), median(ratios),
+        breaths / static_cast<double>(samples),
+        breaths == 0 ? 0.0 : 1e3 * window_dialogs.breathing_seconds / breaths);
     return 0;
 }
