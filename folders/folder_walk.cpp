@@ -126,9 +126,6 @@ void walk_folder_tree(const fs::path& root, const FolderVisitor& visitor)
         for (std::size_t i = 0; i < listing.entries.size(); ++i) {
             visitor.entry(folder / listing.entries[i], listing.kinds[i]);
         }
-        if (visitor.entries_done) {
-            visitor.entries_done(folder);
-        }
         path_to_here.push_back({std::move(folder), std::move(listing.subfolders), 0});
     };
 

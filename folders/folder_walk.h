@@ -29,9 +29,6 @@ struct FolderVisitor {
     std::function<void(const std::filesystem::path&)> listing_folder{};
     // Called for every folder once its listing is taken, before its entries.
     std::function<void(const std::filesystem::path&)> folder_listed{};
-    // Called for every folder once all its entries have been handed over,
-    // before the next listing is taken.
-    std::function<void(const std::filesystem::path&)> entries_done{};
 };
 
 void walk_folder_tree(const std::filesystem::path& root, const FolderVisitor& visitor);
