@@ -1,8 +1,8 @@
-// A tree of many small folders against one flat folder of as many files,
-// each against the limit of its work: the keys alone, derived 16 at a time,
-// plus a copy of the same files without cipher (read, written to a new file,
-// synced, renamed into place). Each sample times the run and its limit back
-// to back; their ratio is a sample of its own.
+// Small files in 40 folders, in folders of 5 and in one folder, each against
+// the limit of its work: the keys alone, derived 16 at a time, plus a copy
+// of the same files without cipher (read, written to a new file, synced,
+// renamed into place). Each sample times the run and its limit back to
+// back; their ratio is a sample of its own.
 
 #include "bench/bench_support.h"
 #include "bench/benchmarks.h"
@@ -149,6 +149,8 @@ void register_tree_benchmarks(const BenchSettings& settings, Results& results)
     };
     const Case cases[] = {
         {"tree", folders, measure::tree_encrypt, measure::tree_encrypt_ratio},
+        {"small-folders", std::max<std::size_t>(1, files / 5), measure::small_folders_encrypt,
+         measure::small_folders_encrypt_ratio},
         {"flat", 1, measure::flat_encrypt, measure::flat_encrypt_ratio},
     };
     for (const Case& one : cases) {
