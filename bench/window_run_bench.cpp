@@ -38,9 +38,10 @@ class WindowDialogs : public QtDialogs {
 public:
     explicit WindowDialogs(QWidget* window) : QtDialogs(window) {}
 
-    std::optional<fs::path> choose_folder(std::string_view title) override
+    std::optional<fs::path> choose_folder(std::string_view title,
+                                          const fs::path& start_folder) override
     {
-        return script->choose_folder(title);
+        return script->choose_folder(title, start_folder);
     }
     void information(std::string_view title, std::string_view text) override
     {
