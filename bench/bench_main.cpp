@@ -5,6 +5,7 @@
 //                  [Google Benchmark flags]
 
 #include "bench/bench_settings.h"
+#include "bench/chosen_ways.h"
 #include "bench/benchmarks.h"
 #include "bench/results.h"
 
@@ -88,11 +89,13 @@ int main(int argc, char** argv)
         register_folder_benchmarks(settings, results);
         register_batch_benchmarks(settings, results);
         register_durability_benchmarks(settings, results);
+        register_tree_benchmarks(settings, results);
         FailureNoticingReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         // Drops the benchmarks and with them the fixture files they made.
         benchmark::ClearRegisteredBenchmarks();
         print_summary(results, describe(settings), std::cout);
+        print_chosen_ways(std::cout);
         benchmark::Shutdown();
         if (reporter.failed) {
             std::cerr << "quillfen_bench: a benchmark failed\n";

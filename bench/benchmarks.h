@@ -16,6 +16,7 @@ void register_memory_benchmark(const BenchSettings& settings, Results& results);
 void register_folder_benchmarks(const BenchSettings& settings, Results& results);
 void register_batch_benchmarks(const BenchSettings& settings, Results& results);
 void register_durability_benchmarks(const BenchSettings& settings, Results& results);
+void register_tree_benchmarks(const BenchSettings& settings, Results& results);
 
 // The password every benchmark encrypts with; also given to the openssl tool
 // through this environment variable, never on its command line.

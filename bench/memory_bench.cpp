@@ -1,5 +1,6 @@
 // Peak resident memory while a large file is encrypted and then decrypted,
-// and while a folder of large files is encrypted in batches,
+// while a folder of large files is encrypted in batches, and while a run
+// walks 100,000 files in one folder and in 1,000,
 // measured in a child process so that nothing the bench itself holds counts.
 // The kernel's high-water mark (VmHWM) is reset before each operation by
 // writing 5 to /proc/self/clear_refs; each growth is that mark less the
@@ -18,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -53,6 +55,7 @@ struct Growth {
     double encrypt_mib = -1;
     double decrypt_mib = -1;
     double folder_mib = -1;
+    double walk_peak_mib = -1;
 };
 
 // Files enough for a batch as wide as any, each too large for one chunk.
@@ -101,6 +104,28 @@ bool measure_folder(const fs::path& folder, std::uint64_t file_bytes, Growth& gr
         reset_peak() &&
         run_folder_operation(folder_encryption, password, dialogs).written == folder_files;
     growth.folder_mib = static_cast<double>(status_kib("VmHWM") - before) / 1024.0;
+    return ok;
+}
+
+// Many empty files, in `folders` folders: a run's walk over them, with the
+// selection of each file, costs what its listing holds. Decrypt Folder picks
+// none of them, so the run is the walk alone; the mark is the child's whole
+// resident peak, not its growth.
+bool measure_walk(const fs::path& folder, std::size_t files, std::size_t folders, Growth& growth)
+{
+    const fs::path tree = folder / "tree";
+    const fs::path out = folder / "out";
+    fs::create_directory(tree);
+    fs::create_directory(out);
+    for (std::size_t i = 0; i < files; ++i) {
+        const fs::path album = tree / ("album_" + std::to_string(i % folders));
+        fs::create_directory(album);
+        std::ofstream(album / ("photo_" + std::to_string(i) + ".jpg"));
+    }
+    testing::ScriptedDialogs dialogs({tree, out});
+    const bool ok =
+        reset_peak() && run_folder_operation(folder_decryption, password, dialogs).all_done();
+    growth.walk_peak_mib = static_cast<double>(status_kib("VmHWM")) / 1024.0;
     return ok;
 }
 
@@ -154,8 +179,18 @@ void time_peak_memory(benchmark::State& state, Results& results, const BenchSett
                 return measure_folder(folder.path(), settings.memory_file_bytes, growth);
             });
         }
+        // 100,000 files at the default settings, in one folder and in 1,000.
+        const std::size_t walk_files = 100 * settings.small_file_count;
+        std::optional<Growth> walks[2];
+        for (const std::size_t folders : {std::size_t{1}, walk_files / 100}) {
+            const testing::TempFolder folder(base, "quillfen-bench-memory");
+            walks[folders == 1 ? 0 : 1] = in_child([&](Growth& growth) {
+                return measure_walk(folder.path(), walk_files, std::max<std::size_t>(folders, 1),
+                                    growth);
+            });
+        }
         state.SetIterationTime(watch.seconds());
-        if (!files || !batch) {
+        if (!files || !batch || !walks[0] || !walks[1]) {
             state.SkipWithError("the child could not encrypt, decrypt or measure");
             return;
         }
@@ -163,6 +198,8 @@ void time_peak_memory(benchmark::State& state, Results& results, const BenchSett
         results.add(measure::decrypt_growth, files->decrypt_mib);
         results.add(measure::folder_batch_growth, batch->folder_mib);
         results.add(measure::folder_batch_extra, batch->folder_mib - files->encrypt_mib);
+        results.add(measure::walk_one_folder_peak, walks[0]->walk_peak_mib);
+        results.add(measure::walk_many_folders_peak, walks[1]->walk_peak_mib);
         state.counters["encrypt_growth_MiB"] = files->encrypt_mib;
         state.counters["decrypt_growth_MiB"] = files->decrypt_mib;
         state.counters["folder_growth_MiB"] = batch->folder_mib;

@@ -75,7 +75,12 @@ const Row rows[] = {
     {"photos, batches, per file / floor, encrypt", Kind::time_ratio, batch_photos_encrypt, floor, ' ', 0},
     {"photos, one at a time, per file / floor, encrypt", Kind::time_ratio, alone_photos_encrypt, floor, ' ', 0},
     {"sync_file_range + fdatasync each / fsync each", Kind::time_ratio, durable_batched, durable_fsync_each, ' ', 0},
+    {"small files in 40 folders / (keys 16 at a time + copy)", Kind::value, tree_encrypt_ratio, {}, '<', 1.02},
+    {"  the same in folders of 5", Kind::value, small_folders_encrypt_ratio, {}, ' ', 0},
+    {"  the same in one folder", Kind::value, flat_encrypt_ratio, {}, ' ', 0},
     {"peak memory, a batch of 16 over encrypt_file (MiB)", Kind::value, folder_batch_extra, {}, '<', 16},
+    {"peak memory, a run over 100,000 files in one folder (MiB)", Kind::value, walk_one_folder_peak, {}, '<', 23.8},
+    {"  the same in 1,000 folders (MiB)", Kind::value, walk_many_folders_peak, {}, '<', 11.4},
 };
 // clang-format on
 

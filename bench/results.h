@@ -84,8 +84,22 @@ inline constexpr std::string_view durable_fsync_each = "durability/disk/fsync_ea
 inline constexpr std::string_view durable_batched =
     "durability/disk/sync_file_range_then_fdatasync_each";
 
+// 2,000 small files in 40 folders, in folders of 5 and in one, per file,
+// and each sample's ratio to the keys derived 16 at a time plus a plain copy
+// of the files.
+inline constexpr std::string_view tree_encrypt = "tree/ram/forty_folders_encrypt";
+inline constexpr std::string_view flat_encrypt = "tree/ram/one_folder_encrypt";
+inline constexpr std::string_view tree_encrypt_ratio = "tree/ram/forty_folders_encrypt:over_limit";
+inline constexpr std::string_view small_folders_encrypt = "tree/ram/folders_of_five_encrypt";
+inline constexpr std::string_view small_folders_encrypt_ratio =
+    "tree/ram/folders_of_five_encrypt:over_limit";
+inline constexpr std::string_view flat_encrypt_ratio = "tree/ram/one_folder_encrypt:over_limit";
+
 inline constexpr std::string_view folder_batch_growth = "memory/folder_batch_peak_growth_mib";
 inline constexpr std::string_view folder_batch_extra = "memory/folder_batch_over_encrypt_file_mib";
+// A run's whole resident peak while it walks many files, in MiB.
+inline constexpr std::string_view walk_one_folder_peak = "memory/walk_one_folder_peak_mib";
+inline constexpr std::string_view walk_many_folders_peak = "memory/walk_many_folders_peak_mib";
 }  // namespace measure
 
 class Results {

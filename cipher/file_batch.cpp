@@ -188,6 +188,12 @@ void FileBatch::add(const fs::path& path)
     if (seams_.before_open) {
         seams_.before_open(path);
     }
+    // Files of different folders may share a name and so an output: the
+    // later one must find the earlier one's output there, as it would one
+    // at a time, so the files before it are finished first.
+    if (output_of_pending(path)) {
+        finish();
+    }
     auto file = std::make_unique<BatchFile>();
     file->source_path = path;
     try {
@@ -205,6 +211,20 @@ void FileBatch::add(const fs::path& path)
     if (pending_.size() >= width_) {
         finish();
     }
+}
+
+bool FileBatch::output_of_pending(const fs::path& path) const
+{
+    fs::path output_path;
+    try {
+        output_path = output_folder_ / direction_.output_name(path);
+    } catch (...) {
+        // A name that gives no output name; prepare() reports it as the
+        // file's own failure.
+        return false;
+    }
+    return std::any_of(pending_.begin(), pending_.end(),
+                       [&](const auto& pending) { return pending->output_path == output_path; });
 }
 
 void FileBatch::finish()

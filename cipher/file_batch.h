@@ -1,17 +1,20 @@
 #pragma once
-// Several files of one folder listing encrypted or decrypted together, so
-// that their keys are derived side by side, their CBC chains interleaved and
-// their syncs overlapped, while every box, text, count and file is what
+// Several files, of one folder or several, encrypted or decrypted together,
+// so that their keys are derived side by side, their CBC chains interleaved
+// and their syncs overlapped, while every box, text, count and file is what
 // handling them one after another would give.
 //
-// Files are added in listing order. Each is opened, its output name tested,
+// Files are added in walk order. Each is opened, its output name tested,
 // its temporary created and its salt and IV drawn (or read) as it is added;
 // the first that ends there (it cannot be opened, its output exists, ...)
 // finishes the files before it and then shows its own box. A full batch, or
 // finish(), derives the keys, enciphers, makes the temporaries durable and
-// publishes in listing order, each late failure reported in its place. When
-// the drive fills up in a batch of several, the files not yet finished are
-// done again one at a time, so the same files are written as one at a time.
+// publishes in the order added, each late failure reported in its place. A
+// file whose output would be that of one already added (the same name in
+// another folder) first finishes the files before it, so that it meets that
+// output as it would one at a time. When the drive fills up in a batch of
+// several, the files not yet finished are done again one at a time, so the
+// same files are written as one at a time.
 
 #include "cipher/file_batch_seams.h"
 #include "cipher/file_direction.h"
@@ -54,8 +57,11 @@ public:
     void add(const std::filesystem::path& file);
     // Finishes the files added so far; the batch can then take more.
     void finish();
+    // True when files have been added that are not finished yet.
+    bool has_pending() const noexcept { return !pending_.empty(); }
 
 private:
+    bool output_of_pending(const std::filesystem::path& path) const;
     void finish(std::vector<std::unique_ptr<BatchFile>>& files);
     void derive_keys(std::span<const std::unique_ptr<BatchFile>> files);
     void make_durable(std::span<const std::unique_ptr<BatchFile>> files);

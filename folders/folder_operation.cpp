@@ -161,15 +161,24 @@ RunCounts run_folder_operation(const FolderOperation& operation, std::string_vie
                     },
                 .unreadable_folder =
                     [&](const fs::path& folder) { counts.add_unreadable_folder(folder); },
+                // The output folder, met inside the input, is listed without
+                // the batch's temporaries in it: its files are published first.
+                .listing_folder =
+                    [&](const fs::path& folder) {
+                        if (batch.has_pending() && published.is_output_folder(folder)) {
+                            batch.finish();
+                        }
+                    },
                 .folder_listed =
                     [&](const fs::path& folder) {
                         published.folder_listed(folder);
                         // A tree of folders alone still lets the window breathe.
                         dialogs.breathe_if_due();
                     },
-                // A batch never reaches past its listing.
-                .entries_done = [&](const fs::path&) { batch.finish(); },
             });
+        // A batch takes the next files in walk order, whatever folder they
+        // are in: a tree of small folders fills batches as one folder does.
+        batch.finish();
         // Every output's content was synced before it got its name; the names
         // themselves are made durable once, before the user is told the outcome.
         if (counts.written != 0) {

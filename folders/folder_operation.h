@@ -33,9 +33,9 @@ extern const FolderOperation folder_decryption;
 std::filesystem::path output_chooser_start(const std::filesystem::path& input_folder);
 
 // Runs the operation to its end. Every outcome reaches the user through
-// `dialogs`; the counts are returned for whoever wants them. The files of
-// each folder listing go through batches (file_batch.h); `seams` reach into
-// them for tests.
+// `dialogs`; the counts are returned for whoever wants them. The files go
+// through batches in walk order, across folders (file_batch.h); `seams`
+// reach into them for tests.
 RunCounts run_folder_operation(const FolderOperation& operation, std::string_view password,
                                Dialogs& dialogs, const FileBatchSeams& seams = {});
 

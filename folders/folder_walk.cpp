@@ -10,15 +10,38 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Subfolder {
-    fs::path name;
+// Names one after another in one string, so that a folder of 100,000 files
+// costs its names and a few bytes each, not a path object with its own
+// parsed components per entry.
+class NameList {
+public:
+    void add(const fs::path& name)
+    {
+        names_ += name.native();
+        ends_.push_back(names_.size());
+    }
+    std::size_t size() const { return ends_.size(); }
+    fs::path operator[](std::size_t i) const
+    {
+        const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+        return fs::path(names_.substr(begin, ends_[i] - begin));
+    }
+
+private:
+    fs::path::string_type names_;
+    std::vector<std::size_t> ends_;
+};
+
+struct Subfolders {
+    NameList names;
     // Windows cannot open it as itself: it is reported, never entered.
-    bool name_refused;
+    std::vector<bool> name_refused;
 };
 
 struct Listing {
-    std::vector<std::pair<fs::path, EntryKind>> entries;
-    std::vector<Subfolder> subfolders;
+    NameList entries;
+    std::vector<EntryKind> kinds;
+    Subfolders subfolders;
     bool complete = true;
 };
 
@@ -28,7 +51,8 @@ Listing list_folder(const fs::path& folder)
     listing.complete = platform::list_folder(folder, [&](const platform::ListedEntry& entry) {
         switch (entry.kind) {
         case platform::ListedKind::folder:
-            listing.subfolders.push_back({entry.name, entry.name_refused});
+            listing.subfolders.names.add(entry.name);
+            listing.subfolders.name_refused.push_back(entry.name_refused);
             return;
         case platform::ListedKind::link_to_folder:
             return;
@@ -39,14 +63,15 @@ Listing list_folder(const fs::path& folder)
         const EntryKind kind = entry.name_refused                         ? EntryKind::name_refused
                                : entry.kind == platform::ListedKind::file ? EntryKind::file
                                                                           : EntryKind::special;
-        listing.entries.emplace_back(platform::join_listed_name(folder, entry.name), kind);
+        listing.entries.add(entry.name);
+        listing.kinds.push_back(kind);
     });
     return listing;
 }
 
 struct PendingFolder {
     fs::path path;
-    std::vector<Subfolder> subfolders;
+    Subfolders subfolders;
     std::size_t next = 0;
 };
 
@@ -56,6 +81,9 @@ void walk_folder_tree(const fs::path& root, const FolderVisitor& visitor)
 {
     std::vector<PendingFolder> path_to_here;
     const auto enter = [&](fs::path folder) {
+        if (visitor.listing_folder) {
+            visitor.listing_folder(folder);
+        }
         Listing listing = list_folder(folder);
         if (!listing.complete && visitor.unreadable_folder) {
             visitor.unreadable_folder(folder);
@@ -63,11 +91,8 @@ void walk_folder_tree(const fs::path& root, const FolderVisitor& visitor)
         if (visitor.folder_listed) {
             visitor.folder_listed(folder);
         }
-        for (const auto& [entry, kind] : listing.entries) {
-            visitor.entry(entry, kind);
-        }
-        if (visitor.entries_done) {
-            visitor.entries_done(folder);
+        for (std::size_t i = 0; i < listing.entries.size(); ++i) {
+            visitor.entry(platform::join_listed_name(folder, listing.entries[i]), listing.kinds[i]);
         }
         path_to_here.push_back({std::move(folder), std::move(listing.subfolders), 0});
     };
@@ -75,13 +100,13 @@ void walk_folder_tree(const fs::path& root, const FolderVisitor& visitor)
     enter(root);
     while (!path_to_here.empty()) {
         PendingFolder& top = path_to_here.back();
-        if (top.next == top.subfolders.size()) {
+        if (top.next == top.subfolders.names.size()) {
             path_to_here.pop_back();
             continue;
         }
-        const Subfolder& subfolder = top.subfolders[top.next++];
-        fs::path next = platform::join_listed_name(top.path, subfolder.name);
-        if (subfolder.name_refused) {
+        const std::size_t i = top.next++;
+        fs::path next = platform::join_listed_name(top.path, top.subfolders.names[i]);
+        if (top.subfolders.name_refused[i]) {
             if (visitor.unreadable_folder) {
                 visitor.unreadable_folder(next);
             }

@@ -6,8 +6,9 @@
 // An entry that cannot be inspected (its folder may be listed but not
 // entered) is still a subfolder when the listing says it is one.
 //
-// Memory holds only the folders on the current path, each with its pending
-// subfolders, and the listing of the folder being handled.
+// Memory holds only the folders on the current path, each with the names of
+// its pending subfolders, and the names in the listing of the folder being
+// handled.
 
 #include <filesystem>
 #include <functional>
@@ -29,11 +30,10 @@ struct FolderVisitor {
     // Called for every folder that could not be listed (or only in part),
     // and on Windows for every subfolder whose name Windows cannot open.
     std::function<void(const std::filesystem::path&)> unreadable_folder;
+    // Called for every folder just before its listing is taken.
+    std::function<void(const std::filesystem::path&)> listing_folder{};
     // Called for every folder once its listing is taken, before its entries.
     std::function<void(const std::filesystem::path&)> folder_listed{};
-    // Called for every folder once all its entries have been handed over,
-    // before the next listing is taken.
-    std::function<void(const std::filesystem::path&)> entries_done{};
 };
 
 void walk_folder_tree(const std::filesystem::path& root, const FolderVisitor& visitor);

@@ -18,12 +18,17 @@ void PublishedOutputs::add(const fs::path& name)
     names_.insert(name);
 }
 
-void PublishedOutputs::folder_listed(const fs::path& folder)
+bool PublishedOutputs::is_output_folder(const fs::path& folder) const
 {
     // The same folder may be reached under another spelling or through a
-    // link above it, so folders are compared by identity, not by path. Only
-    // once there is something to pass over: most runs never ask.
-    listing_output_folder_ = !names_.empty() && platform::is_same_folder(folder, output_folder_);
+    // link above it, so folders are compared by identity, not by path.
+    return platform::is_same_folder(folder, output_folder_);
+}
+
+void PublishedOutputs::folder_listed(const fs::path& folder)
+{
+    // Only once there is something to pass over: most runs never ask.
+    listing_output_folder_ = !names_.empty() && is_output_folder(folder);
 }
 
 bool PublishedOutputs::is_own_output(const fs::path& entry) const

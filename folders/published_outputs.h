@@ -20,6 +20,9 @@ public:
 
     void add(const std::filesystem::path& name);
 
+    // True when `folder` is the output folder, under whatever spelling.
+    bool is_output_folder(const std::filesystem::path& folder) const;
+
     // Told of each folder when the walk has listed it, before its entries.
     void folder_listed(const std::filesystem::path& folder);
 
