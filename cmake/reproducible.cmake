@@ -1,0 +1,50 @@
+# Builds that anyone can repeat bit for bit: the same commit gives the same
+# packages whatever folder it is built in and whenever.
+#
+# - One time for everything that records one: SOURCE_DATE_EPOCH, taken from
+#   the environment when the builder gives it, else the time of the last
+#   commit, else (a source tree without git, as `git archive` makes it, which
+#   gives its files that commit's time) the time of this project's top
+#   CMakeLists.txt. CPack stamps every archive member with it.
+# - No absolute path of the source or build folder in any object file.
+# - Windows programs carry no link time in their PE header.
+
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(QUILLFEN_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
+else()
+  find_package(Git QUIET)
+  if(Git_FOUND)
+    execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
+                    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                    OUTPUT_VARIABLE QUILLFEN_SOURCE_DATE_EPOCH
+                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET
+                    RESULT_VARIABLE git_status)
+    if(NOT git_status EQUAL 0)
+      unset(QUILLFEN_SOURCE_DATE_EPOCH)
+    endif()
+  endif()
+  if(NOT QUILLFEN_SOURCE_DATE_EPOCH)
+    file(TIMESTAMP ${PROJECT_SOURCE_DIR}/CMakeLists.txt QUILLFEN_SOURCE_DATE_EPOCH "%s" UTC)
+  endif()
+endif()
+if(NOT QUILLFEN_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "SOURCE_DATE_EPOCH is not a number of seconds: '${QUILLFEN_SOURCE_DATE_EPOCH}'")
+endif()
+
+# The package target runs cpack with the build's environment, not the
+# configuration's: cpack reads the time from this file of its own.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/reproducible_cpack.cmake)
+file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT
+     "set(ENV{SOURCE_DATE_EPOCH} @QUILLFEN_SOURCE_DATE_EPOCH@)\n" @ONLY)
+
+if(NOT MSVC)
+  # The build folder is mapped after the source folder, which it may lie in:
+  # the compiler tries the last mapping first. __DATE__ and __TIME__ would
+  # record the build's own time, so their use is warned of.
+  add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
+                      -ffile-prefix-map=${PROJECT_BINARY_DIR}=build
+                      -Wdate-time)
+endif()
+if(MINGW)
+  add_link_options(LINKER:--no-insert-timestamp)
+endif()
