@@ -22,7 +22,8 @@ install_missing_packages() {
 build_packages=(build-essential cmake ninja-build pkg-config libssl-dev openssl
                 qt6-base-dev libgl-dev fonts-liberation2)
 # The FUSE drives of the fault tests (FAT and exFAT images made and mounted),
-# and the package checks (the .deb built and linted, desktop file, metainfo).
+# and the package checks (the .deb built, linted and its hardening checked,
+# desktop file, metainfo).
 test_packages=(libgtest-dev googletest libbenchmark-dev xxd xvfb xauth
                exfat-fuse exfatprogs fusefat dosfstools fuse3
-               dpkg-dev lintian desktop-file-utils appstream)
+               dpkg-dev lintian devscripts desktop-file-utils appstream)
