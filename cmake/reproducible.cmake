@@ -5,7 +5,8 @@
 #   the environment when the builder gives it, else the time of the last
 #   commit, else (a source tree without git, as `git archive` makes it, which
 #   gives its files that commit's time) the time of this project's top
-#   CMakeLists.txt. CPack stamps every archive member with it.
+#   CMakeLists.txt. CPack stamps every archive member with it, and the tools
+#   the build runs are given it.
 # - No absolute path of the source or build folder in any object file.
 # - Windows programs carry no link time in their PE header.
 
@@ -21,6 +22,23 @@ else()
                     RESULT_VARIABLE git_status)
     if(NOT git_status EQUAL 0)
       unset(QUILLFEN_SOURCE_DATE_EPOCH)
+    else()
+      # A new commit or checkout configures the build again, for its time.
+      execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --git-path HEAD
+                              --git-path packed-refs --symbolic-full-name HEAD
+                      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                      OUTPUT_VARIABLE git_files OUTPUT_STRIP_TRAILING_WHITESPACE)
+      string(REPLACE "\n" ";" git_files "${git_files}")
+      list(POP_BACK git_files branch)
+      execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --git-path "${branch}"
+                      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                      OUTPUT_VARIABLE branch_file OUTPUT_STRIP_TRAILING_WHITESPACE)
+      foreach(file IN LISTS git_files branch_file)
+        get_filename_component(file "${file}" ABSOLUTE BASE_DIR ${PROJECT_SOURCE_DIR})
+        if(EXISTS "${file}")
+          set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
+        endif()
+      endforeach()
     endif()
   endif()
   if(NOT QUILLFEN_SOURCE_DATE_EPOCH)
@@ -30,6 +48,12 @@ endif()
 if(NOT QUILLFEN_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
   message(FATAL_ERROR "SOURCE_DATE_EPOCH is not a number of seconds: '${QUILLFEN_SOURCE_DATE_EPOCH}'")
 endif()
+
+# The tools the build runs see the same time, as the convention asks: Qt's
+# rcc, for one, stamps every embedded file with it instead of the file's own
+# modification time, which is the checkout's.
+set_property(GLOBAL PROPERTY RULE_LAUNCH_CUSTOM
+             "${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${QUILLFEN_SOURCE_DATE_EPOCH}")
 
 # The package target runs cpack with the build's environment, not the
 # configuration's: cpack reads the time from this file of its own.
