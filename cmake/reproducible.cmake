@@ -51,9 +51,16 @@ endif()
 
 # The tools the build runs see the same time, as the convention asks: Qt's
 # rcc, for one, stamps every embedded file with it instead of the file's own
-# modification time, which is the checkout's.
-set_property(GLOBAL PROPERTY RULE_LAUNCH_CUSTOM
-             "${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${QUILLFEN_SOURCE_DATE_EPOCH}")
+# modification time, which is the checkout's. On a POSIX host they also run
+# with one umask: the package target's cpack is such a step, and the .deb's
+# ar header records the modes of the files it is made from.
+if(CMAKE_HOST_UNIX)
+  set_property(GLOBAL PROPERTY RULE_LAUNCH_CUSTOM
+               "sh ${CMAKE_CURRENT_LIST_DIR}/reproducible_step.sh ${QUILLFEN_SOURCE_DATE_EPOCH}")
+else()
+  set_property(GLOBAL PROPERTY RULE_LAUNCH_CUSTOM
+               "${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${QUILLFEN_SOURCE_DATE_EPOCH}")
+endif()
 
 # The package target runs cpack with the build's environment, not the
 # configuration's: cpack reads the time from this file of its own.
