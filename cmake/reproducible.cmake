@@ -9,6 +9,7 @@
 #   the build runs are given it.
 # - No absolute path of the source or build folder in any object file.
 # - Windows programs carry no link time in their PE header.
+# - ZIP packages list their members in one order, with one time, no owners.
 
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(QUILLFEN_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
@@ -67,6 +68,18 @@ endif()
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/reproducible_cpack.cmake)
 file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT
      "set(ENV{SOURCE_DATE_EPOCH} @QUILLFEN_SOURCE_DATE_EPOCH@)\n" @ONLY)
+
+# ZIP packages are written anew in a repeatable form, by Info-ZIP's zip.
+if(WIN32)
+  find_program(QUILLFEN_ZIP zip)
+  if(QUILLFEN_ZIP AND CMAKE_HOST_UNIX)
+    set(CPACK_QUILLFEN_ZIP ${QUILLFEN_ZIP})
+    list(APPEND CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/reproducible_zip.cmake)
+  else()
+    message(WARNING "No zip program on a POSIX host: the ZIP package is made as CPack makes "
+                    "it, its members in no set order and with the builder's user ids")
+  endif()
+endif()
 
 if(NOT MSVC)
   # The build folder is mapped after the source folder, which it may lie in:
