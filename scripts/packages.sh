@@ -19,11 +19,12 @@ install_missing_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# git gives the build the last commit's time, which stamps the packages.
 build_packages=(build-essential cmake ninja-build pkg-config libssl-dev openssl
-                qt6-base-dev libgl-dev fonts-liberation2)
+                qt6-base-dev libgl-dev fonts-liberation2 git)
 # The FUSE drives of the fault tests (FAT and exFAT images made and mounted),
-# and the package checks (the .deb built and linted, desktop file, metainfo,
-# the window's class read with xprop).
+# and the package checks (the .deb built, linted and its hardening checked,
+# desktop file, metainfo, the window's class read with xprop).
 test_packages=(libgtest-dev googletest libbenchmark-dev xxd xvfb xauth x11-utils
                exfat-fuse exfatprogs fusefat dosfstools fuse3
-               dpkg-dev lintian desktop-file-utils appstream)
+               dpkg-dev lintian devscripts desktop-file-utils appstream)

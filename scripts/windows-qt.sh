@@ -27,7 +27,14 @@ windows_qt_cache_root() {
 
 # The toolchain Qt itself is configured with. It is written out here, not taken
 # from the project, so that the hash of this file covers the whole recipe.
+# Qt's DLLs are hardened as the program is (cmake/hardening.cmake): ASLR with
+# 64-bit entropy, DEP and a stack protector, whose libssp is linked in
+# statically (pulled in ahead of the objects by naming its symbols) so that no
+# libssp-0.dll has to be shipped. No link time in the PE header, and the
+# temporary build folder ($2) mapped to a fixed name, so that two builds of
+# the same source give the same DLLs.
 write_windows_qt_toolchain() {
+    local work=$2
     cat >"$1" <<'EOF'
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -40,13 +47,21 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 EOF
+    cat >>"$1" <<EOF
+set(CMAKE_C_FLAGS_INIT "-fstack-protector-strong -ffile-prefix-map=$work=/qt-build")
+set(CMAKE_CXX_FLAGS_INIT "-fstack-protector-strong -ffile-prefix-map=$work=/qt-build")
+foreach(kind EXE SHARED MODULE)
+  set(CMAKE_\${kind}_LINKER_FLAGS_INIT
+      "-Wl,--dynamicbase,--high-entropy-va,--nxcompat,--no-insert-timestamp -Wl,--undefined=__stack_chk_fail,--undefined=__stack_chk_guard -l:libssp.a")
+endforeach()
+EOF
 }
 
 # Configures and builds qtbase from the unpacked source tree $1 for the
 # prefix $2, installing it under $3/install.
 build_windows_qt_tree() {
     local tree=$1 prefix=$2 work=$3
-    write_windows_qt_toolchain "$work/toolchain.cmake"
+    write_windows_qt_toolchain "$work/toolchain.cmake" "$work"
     # Debian keeps the host tools' CMake packages under the multiarch folder,
     # not under QT_HOST_PATH/lib/cmake.
     local host_cmake_dir

@@ -60,3 +60,6 @@ endforeach()
 add_custom_target(quillfen_compressed_docs ALL DEPENDS ${compressed})
 install(FILES ${doc_dir}/changelog.gz ${doc_dir}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${doc_dir}/quillfen.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Tags lintian gives this package wrongly, each with the reason why.
+install(FILES ${QUILLFEN_LINUX_DIR}/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME quillfen)

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Makes the .deb from a build tree, lets lintian judge it, unpacks it into a
-# throw-away root, checks what is where, and starts the installed program
-# through its link on the PATH to see that it finds its picture.
-#   deb_package_test.sh <build folder> <desktop id>
+# throw-away root, checks what is where and that the program carries the
+# hardening of a Release build, and starts the installed program through its
+# link on the PATH to see that it finds its picture.
+#   deb_package_test.sh <build folder> <desktop id> <build type>
 set -euo pipefail
 build=$1
 app_id=$2
+build_type=$3
 
-for tool in cpack dpkg-deb lintian readelf timeout; do
+for tool in cpack dpkg-deb lintian readelf objdump hardening-check timeout; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIPPED: $tool is not installed (scripts/test installs it)"
         exit 77
@@ -28,7 +30,11 @@ deb=$(ls "$work"/out/quillfen_*.deb)
 echo "package: $(basename "$deb")"
 
 echo "== lintian"
-lintian --fail-on error "$deb" || fail "lintian reports errors"
+lintian --fail-on error --display-info "$deb" >"$work/lintian" 2>&1 || fail "lintian reports errors"
+cat "$work/lintian"
+if [ "$build_type" = Release ] && grep -q ' hardening-' "$work/lintian"; then
+    fail "lintian finds the program not hardened"
+fi
 
 echo "== control fields"
 field() { dpkg-deb --field "$deb" "$1"; }
@@ -55,6 +61,27 @@ private=$root/usr/lib/quillfen
 if readelf -S "$private/quillfen" | grep -q '\.symtab'; then
     fail "the program is not stripped"
 fi
+
+# Only Release builds are hardened (cmake/hardening.cmake).
+echo "== hardening"
+if [ "$build_type" != Release ]; then
+    echo "not checked: a $build_type build"
+else
+    # Control-flow protection is asked of hardening-check separately: the
+    # note that marks a program as protected is written only when every
+    # object linked has it, and Debian 12's C start files (Scrt1.o, crti.o)
+    # lack it. That the program's own code is compiled with it shows in its
+    # functions' entries: hundreds of endbr64, where a program without it has
+    # the two of the compiler's start files.
+    hardening-check --nocfprotection "$private/quillfen" ||
+        fail "hardening-check finds a protection missing"
+    if [ "$(uname -m)" = x86_64 ]; then
+        landing_pads=$(objdump -d "$private/quillfen" | grep -c endbr64 || true)
+        echo "endbr64 instructions: $landing_pads"
+        [ "$landing_pads" -ge 100 ] || fail "the program is not compiled with -fcf-protection"
+    fi
+fi
+
 share=$root/usr/share
 for file in "applications/$app_id.desktop" "metainfo/$app_id.metainfo.xml" \
             doc/quillfen/copyright doc/quillfen/changelog.gz man/man1/quillfen.1.gz; do
