@@ -5,6 +5,7 @@
 #include "cipher/cpu_features.h"
 #include "cipher/file_format.h"
 #include "cipher/openssl_error.h"
+#include "cipher/secret_memory.h"
 #include "cipher/secure_buffer.h"
 
 #include <algorithm>
@@ -25,7 +26,8 @@ constexpr std::size_t openssl_width = 8;
 
 }  // namespace
 
-struct InterleavedCbcEncryption::State {
+// The key schedules and chains live in the locked memory of secrets.
+struct InterleavedCbcEncryption::State : InSecretMemory<> {
     CbcInterleave way;
     std::size_t count;
 #ifdef QUILLFEN_AES_STREAMS

@@ -62,7 +62,7 @@ void encrypt_alone(BatchFile& file, BatchWork& work)
         AesCbc cipher(AesCbc::Direction::encrypt, file.key.span(), file.iv);
         // One buffer, enciphered in place; a block of room for the padding.
         const std::size_t chunk_length = chunk_for(file.source->size());
-        SecureBuffer buffer(chunk_length + format::block_size);
+        SecureBuffer buffer(chunk_length + format::block_size, SecretKind::chunk);
         for (;;) {
             const auto [length, last] = next_plain_chunk(*file.source, buffer.span(), chunk_length);
             const auto chunk = buffer.span().first(length);
@@ -101,7 +101,7 @@ void encrypt_interleaved(std::span<BatchFile* const> group, BatchWork& work)
         offsets[i] = round_up(total, page) + (i * stagger) % page;
         total = offsets[i] + chunk_lengths[i] + format::block_size;
     }
-    SecureBuffer buffer(total);
+    SecureBuffer buffer(total, SecretKind::chunk);
 
     std::vector<CbcStreamStart> starts;
     for (BatchFile* file : group) {
@@ -177,7 +177,7 @@ void decrypt_alone(BatchFile& file, BatchWork& work)
         // are held back at the front of the buffer until the file is known
         // to end.
         const std::size_t chunk_length = chunk_for(source.size() - format::header_size);
-        SecureBuffer buffer(format::block_size + chunk_length);
+        SecureBuffer buffer(format::block_size + chunk_length, SecretKind::chunk);
         std::size_t held = 0;
         for (;;) {
             const std::size_t read = source.read_full(buffer.span().subspan(held, chunk_length));

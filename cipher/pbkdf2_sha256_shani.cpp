@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 namespace quillfen::pbkdf2_sha256 {
 namespace {
@@ -102,9 +103,8 @@ struct KeyedStates {
 
     explicit KeyedStates(std::string_view password)
     {
-        Block key_block;
-        Block pad;
-        const WipeOnExit wipe(key_block, pad);
+        const auto keying = std::make_unique<KeyBlockAndPad>();
+        auto& [key_block, pad] = *keying;
         make_key_block(password, key_block, [](auto bytes, Digest& digest) {
             State hashed;
             const WipeOnExit wipe_hashed(hashed);
