@@ -30,6 +30,7 @@ constexpr std::size_t openssl_width = 8;
 struct InterleavedCbcEncryption::State : InSecretMemory<> {
     CbcInterleave way;
     std::size_t count;
+    CbcOutputFault fault;
 #ifdef QUILLFEN_AES_STREAMS
     std::array<aes_streams::RoundKeys, aes_streams::vaes_width> keys;
     alignas(16) std::array<std::array<std::uint8_t, 16>, aes_streams::vaes_width> chains;
@@ -99,7 +100,7 @@ CbcInterleave best_cbc_interleave() noexcept
 }
 
 InterleavedCbcEncryption::InterleavedCbcEncryption(std::span<const CbcStreamStart> streams,
-                                                   CbcInterleave way)
+                                                   CbcInterleave way, CbcOutputFault fault)
     : state_(std::make_unique<State>())
 {
     if (!cbc_interleave_usable(way)) {
@@ -113,6 +114,7 @@ InterleavedCbcEncryption::InterleavedCbcEncryption(std::span<const CbcStreamStar
     }
     state_->way = way;
     state_->count = streams.size();
+    state_->fault = fault;
     for (std::size_t i = 0; i < streams.size(); ++i) {
         if (way == CbcInterleave::openssl) {
             state_->openssl.push_back(std::make_unique<AesCbc>(AesCbc::Direction::encrypt,
@@ -148,6 +150,16 @@ void InterleavedCbcEncryption::encrypt(std::span<const std::span<const std::uint
             throw CipherError(std::string(output_too_small));
         }
     }
+    encrypt_streams(in, out);
+    if (state_->fault != nullptr) {
+        state_->fault(state_->way, out);
+    }
+}
+
+void InterleavedCbcEncryption::encrypt_streams(std::span<const std::span<const std::uint8_t>> in,
+                                               std::span<const std::span<std::uint8_t>> out)
+{
+    const std::size_t count = state_->count;
     if (state_->way == CbcInterleave::openssl) {
         for (std::size_t i = 0; i < count; ++i) {
             state_->openssl[i]->update(in[i], out[i]);
