@@ -1,14 +1,19 @@
 // The allocator of secrets on its own: small secrets and long passwords
 // locked (on Windows: VirtualLock took them), every buffer starting zeroed
 // whatever it reuses, and the lock limit shared so that a chunk never takes
-// the room the small secrets need.
+// the room the small secrets need; on Windows, the process kept from error
+// reporting's dumps.
 
 #include "cipher/secret_memory.h"
 #include "cipher/secure_buffer.h"
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#include "platform/secret_pages.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #endif
 
@@ -43,7 +48,13 @@ TEST(SecretMemory, SmallSecretsAndLongPasswordsAreLockedAndEveryBufferStartsZero
     EXPECT_EQ(passphrase.view(), std::string(200'000, 'p'));
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+TEST(SecretMemory, TheUndumpableProcessIsNotHandedToErrorReporting)
+{
+    platform::make_process_undumpable();
+    EXPECT_NE(GetErrorMode() & SEM_NOGPFAULTERRORBOX, 0u);
+}
+#else
 TEST(SecretMemory, AChunkTakesNoLockThatTheSmallSecretsNeed)
 {
     constexpr std::size_t kib = 1024;
