@@ -34,6 +34,7 @@ struct InterleavedCbcEncryption::State : InSecretMemory<> {
 #ifdef QUILLFEN_AES_STREAMS
     std::array<aes_streams::RoundKeys, aes_streams::vaes_width> keys;
     alignas(16) std::array<std::array<std::uint8_t, 16>, aes_streams::vaes_width> chains;
+    aes_streams::PairedRoundKeys paired;
 #endif
     std::vector<std::unique_ptr<AesCbc>> openssl;  // the OpenSSL way's streams
 
@@ -42,6 +43,7 @@ struct InterleavedCbcEncryption::State : InSecretMemory<> {
 #ifdef QUILLFEN_AES_STREAMS
         wipe_memory(keys.data(), sizeof keys);
         wipe_memory(chains.data(), sizeof chains);
+        wipe_memory(&paired, sizeof paired);
 #endif
     }
 };
@@ -187,7 +189,7 @@ void InterleavedCbcEncryption::encrypt_streams(std::span<const std::span<const s
             return;
         }
         if (state_->way == CbcInterleave::vaes) {
-            aes_streams::encrypt_vaes(lanes.data(), active, run);
+            aes_streams::encrypt_vaes(lanes.data(), active, run, state_->paired);
         } else {
             aes_streams::encrypt_aes_ni(lanes.data(), active, run);
         }
