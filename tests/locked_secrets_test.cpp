@@ -32,6 +32,19 @@ namespace fs = std::filesystem;
 using testing::read_bytes;
 
 constexpr std::string_view password = "locked away";
+
+// AddressSanitizer answers mlock itself, with success, and locks nothing.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kernel_sees_locks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kernel_sees_locks = false;
+#else
+constexpr bool kernel_sees_locks = true;
+#endif
+#else
+constexpr bool kernel_sees_locks = true;
+#endif
 constexpr std::size_t mib = std::size_t{1} << 20;
 
 // One mapping of /proc/self/smaps and its VmFlags ("lo" locked, "dd" left
@@ -172,10 +185,10 @@ void expect_keys_locked_and_undumpable(const Sight& sight)
 {
     for (std::size_t i = 0; i < sight.key_flags.size(); ++i) {
         EXPECT_TRUE(sight.keys_locked[i]) << "key " << i;
-        EXPECT_EQ(sight.key_flags[i].count("lo"), 1u) << "key " << i;
+        EXPECT_EQ(sight.key_flags[i].count("lo"), kernel_sees_locks ? 1u : 0u) << "key " << i;
         EXPECT_EQ(sight.key_flags[i].count("dd"), 1u) << "key " << i;
     }
-    EXPECT_GE(sight.kernel_locked, sight.use.locked_bytes);
+    EXPECT_GE(sight.kernel_locked, kernel_sees_locks ? sight.use.locked_bytes : 0);
     EXPECT_GE(sight.dump_excluded, sight.use.locked_bytes + sight.use.unlocked_bytes);
 }
 
