@@ -4,15 +4,7 @@
 
 #include "platform/secret_pages.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
-
-#include <cstdint>
 
 namespace quillfen::platform {
 namespace {
