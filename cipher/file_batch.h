@@ -16,6 +16,7 @@
 // several, the files not yet finished are done again one at a time, so the
 // same files are written as one at a time.
 
+#include "cipher/cbc_way_checks.h"
 #include "cipher/file_cipher.h"
 #include "cipher/key_batch.h"
 #include "cipher/secure_buffer.h"
@@ -39,6 +40,9 @@ struct FileBatchSeams {
     std::function<void(const std::filesystem::path&)> before_publish;
     // Derives a run of the batch's keys; derive_keys when empty.
     std::function<std::vector<SecureBuffer>(std::span<const KeyRequest>)> derive_keys;
+    // Which ways of interleaved CBC the batch may take; the program's own
+    // checks when null.
+    CbcWayChecks* cbc_way_checks = nullptr;
 };
 
 // The most files a batch holds: the width of the widest way of deriving keys

@@ -5,8 +5,10 @@
 #include "cipher/openssl_error.h"
 #include "cipher/pbkdf2_lanes.h"
 #include "cipher/pbkdf2_sha256.h"
+#include "cipher/secret_memory.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 namespace quillfen {
@@ -58,7 +60,12 @@ void run_lanes(void (*run)(std::span<pbkdf2_lanes::Lane>, unsigned),
                std::span<const KeyRequest> requests, unsigned iterations,
                std::span<SecureBuffer> keys)
 {
-    std::array<pbkdf2_lanes::Lane, pbkdf2_lanes::avx512_width> lanes;
+    // The lanes' keyed states live in the locked memory of secrets.
+    struct Lanes : InSecretMemory<> {
+        std::array<pbkdf2_lanes::Lane, pbkdf2_lanes::avx512_width> lanes;
+    };
+    const auto held = std::make_unique<Lanes>();
+    auto& lanes = held->lanes;
     const std::size_t count = std::min(requests.size(), lanes.size());
     for (std::size_t i = 0; i < count; ++i) {
         pbkdf2_lanes::start_lane(requests[i].password, requests[i].salt, lanes[i]);

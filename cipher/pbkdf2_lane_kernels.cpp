@@ -6,12 +6,14 @@
 
 #include "cipher/cpu_features.h"
 #include "cipher/processor_code.h"
+#include "cipher/secret_memory.h"
 #include "cipher/secure_buffer.h"
 #include "cipher/sha256_lanes_kernels.h"
 #include "cipher/sha256_shani.h"
 
 #include <array>
 #include <cstdlib>
+#include <memory>
 
 namespace quillfen::pbkdf2_lanes {
 namespace {
@@ -44,7 +46,11 @@ void run_transposed(std::span<Lane> lanes, unsigned further,
     if (lanes.empty() || lanes.size() > width) {
         std::abort();
     }
-    alignas(64) std::array<std::uint32_t, 3 * 8 * width> words;
+    struct Words : InSecretMemory<> {
+        alignas(64) std::array<std::uint32_t, 3 * 8 * width> words;
+    };
+    const auto held = std::make_unique<Words>();
+    auto& words = held->words;
     for (std::size_t lane = 0; lane < width; ++lane) {
         const Lane& from = lane_or_first(lanes, lane);
         for (std::size_t i = 0; i < 8; ++i) {
@@ -60,7 +66,6 @@ void run_transposed(std::span<Lane> lanes, unsigned further,
             lanes[lane].u[i] = words[(16 + i) * width + lane];
         }
     }
-    wipe_memory(words.data(), sizeof words);
 }
 #endif
 
@@ -100,16 +105,22 @@ void run_sha_extensions_pair(std::span<Lane> lanes, unsigned further)
         std::abort();
     }
     const Lane& second = lane_or_first(lanes, 1);
-    sha256_shani::State inner[2] = {lanes[0].inner, second.inner};
-    sha256_shani::State outer[2] = {lanes[0].outer, second.outer};
-    sha256_shani::State u[2] = {lanes[0].u, second.u};
-    sha256_shani::pbkdf2_chain_pair(inner, outer, u, further);
-    for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
-        lanes[lane].u = u[lane];
+    struct States : InSecretMemory<> {
+        sha256_shani::State inner[2];
+        sha256_shani::State outer[2];
+        sha256_shani::State u[2];
+    };
+    const auto states = std::make_unique<States>();
+    for (std::size_t lane = 0; lane < sha_pair_width; ++lane) {
+        const Lane& from = lane == 0 ? lanes[0] : second;
+        states->inner[lane] = from.inner;
+        states->outer[lane] = from.outer;
+        states->u[lane] = from.u;
     }
-    wipe_memory(inner, sizeof inner);
-    wipe_memory(outer, sizeof outer);
-    wipe_memory(u, sizeof u);
+    sha256_shani::pbkdf2_chain_pair(states->inner, states->outer, states->u, further);
+    for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
+        lanes[lane].u = states->u[lane];
+    }
 #else
     (void)lanes;
     (void)further;
