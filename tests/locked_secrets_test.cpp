@@ -262,9 +262,11 @@ TEST(LockedSecrets, AProgramWithALowLockLimitStillRoundTripsEveryFile)
     // Sixteen files of over 1 MiB: 16 MiB of chunks in one batch against a
     // limit of 512 KiB.
     std::vector<std::string> encrypt = {QUILLFEN_PULLED_PLUG_CHILD, "encrypt",
-                                        std::string(password), (folder / "enc").string()};
+                                        std::string(password), (folder / "enc").string(),
+                                        "never"};
     std::vector<std::string> decrypt = {QUILLFEN_PULLED_PLUG_CHILD, "decrypt",
-                                        std::string(password), (folder / "out").string()};
+                                        std::string(password), (folder / "out").string(),
+                                        "never"};
     for (unsigned i = 0; i < 16; ++i) {
         const fs::path source = folder / "in" / ("file" + std::to_string(i));
         testing::write_bytes(source, testing::pattern_bytes(mib + 1000 * i, i));
