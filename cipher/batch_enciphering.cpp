@@ -6,6 +6,7 @@
 
 #include "cipher/cbc/aes_cbc.h"
 #include "cipher/cbc/aes_cbc_interleaved.h"
+#include "cipher/cbc/cbc_way_checks.h"
 #include "cipher/cipher_error.h"
 #include "cipher/cipher_texts.h"
 #include "cipher/padding.h"
@@ -59,7 +60,7 @@ void encrypt_alone(BatchFile& file, BatchWork& work)
         AesCbc cipher(AesCbc::Direction::encrypt, file.key.span(), file.iv);
         // One buffer, enciphered in place; a block of room for the padding.
         const std::size_t chunk_length = chunk_for(file.source->size());
-        SecureBuffer buffer(chunk_length + format::block_size);
+        SecureBuffer buffer(chunk_length + format::block_size, SecretKind::chunk);
         for (;;) {
             const auto [length, last] = next_plain_chunk(*file.source, buffer.span(), chunk_length);
             const auto chunk = buffer.span().first(length);
@@ -87,7 +88,8 @@ std::size_t round_up(std::size_t value, std::size_t unit)
     return (value + unit - 1) / unit * unit;
 }
 
-void encrypt_interleaved(std::span<BatchFile* const> group, BatchWork& work)
+void encrypt_interleaved(std::span<BatchFile* const> group, BatchWork& work, CbcInterleave way,
+                         CbcOutputFault fault)
 {
     const std::size_t count = group.size();
     std::vector<std::size_t> chunk_lengths(count);
@@ -98,13 +100,13 @@ void encrypt_interleaved(std::span<BatchFile* const> group, BatchWork& work)
         offsets[i] = round_up(total, page) + (i * stagger) % page;
         total = offsets[i] + chunk_lengths[i] + format::block_size;
     }
-    SecureBuffer buffer(total);
+    SecureBuffer buffer(total, SecretKind::chunk);
 
     std::vector<CbcStreamStart> starts;
     for (BatchFile* file : group) {
         starts.push_back({file->key.span(), file->iv});
     }
-    InterleavedCbcEncryption cipher(starts);
+    InterleavedCbcEncryption cipher(starts, way, fault);
     for (BatchFile* file : group) {
         try {
             write_header(*file, work);
@@ -174,7 +176,7 @@ void decrypt_alone(BatchFile& file, BatchWork& work)
         // are held back at the front of the buffer until the file is known
         // to end.
         const std::size_t chunk_length = chunk_for(source.size() - format::header_size);
-        SecureBuffer buffer(format::block_size + chunk_length);
+        SecureBuffer buffer(format::block_size + chunk_length, SecretKind::chunk);
         std::size_t held = 0;
         for (;;) {
             const std::size_t read = source.read_full(buffer.span().subspan(held, chunk_length));
@@ -205,7 +207,7 @@ void decrypt_alone(BatchFile& file, BatchWork& work)
 
 }  // namespace
 
-void encipher_files(BatchWork& work)
+void encipher_files(BatchWork& work, CbcWayChecks& checks)
 {
     std::vector<BatchFile*> keyed;
     for (const auto& file : work.files()) {
@@ -227,7 +229,10 @@ void encipher_files(BatchWork& work)
     }
     // As few groups as the width allows, of sizes as even as can be: a group
     // takes as long as its longest stream, however many streams it has.
-    const std::size_t width = cbc_interleave_width(best_cbc_interleave());
+    // A way is checked before its first file; one that fails leaves its
+    // streams to OpenSSL.
+    const CbcInterleave way = keyed.size() > 1 ? checks.way_for_batches() : CbcInterleave::openssl;
+    const std::size_t width = cbc_interleave_width(way);
     const std::size_t groups = (keyed.size() + width - 1) / width;
     for (std::size_t g = 0, first = 0; g < groups; ++g) {
         if (g != 0) {
@@ -248,7 +253,7 @@ void encipher_files(BatchWork& work)
             encrypt_alone(*group.front(), work);
         } else if (!group.empty()) {
             try {
-                encrypt_interleaved(group, work);
+                encrypt_interleaved(group, work, way, checks.fault());
             } catch (...) {
                 // The streams could not be set up: no file of the group is
                 // written.

@@ -87,9 +87,12 @@ private:
     std::span<const std::unique_ptr<BatchFile>> files_;
 };
 
+class CbcWayChecks;
+
 // Enciphers every keyed file of the batch into its temporary: those that
-// are encrypted side by side in interleaved CBC streams, those that are
-// decrypted one after another. Each ends written, failed or redo.
-void encipher_files(BatchWork& work);
+// are encrypted side by side in interleaved CBC streams, by the way that
+// `checks` lets them take, those that are decrypted one after another. Each
+// ends written, failed or redo.
+void encipher_files(BatchWork& work, CbcWayChecks& checks);
 
 }  // namespace quillfen

@@ -241,7 +241,8 @@ void FileBatch::finish(std::vector<std::unique_ptr<BatchFile>>& files)
 {
     derive_keys(files);
     BatchWork work(direction_, dialogs_, seams_, files);
-    encipher_files(work);
+    encipher_files(
+        work, seams_.cbc_way_checks != nullptr ? *seams_.cbc_way_checks : program_cbc_way_checks());
     make_durable(files);
     publish(files);
 }

@@ -3,6 +3,7 @@
 // one way in for anything that changes what a batch meets or derives. Each
 // is left empty by the program.
 
+#include "cipher/cbc/cbc_way_checks.h"
 #include "cipher/kdf/key_ways.h"
 #include "cipher/secure_buffer.h"
 
@@ -26,6 +27,9 @@ struct FileBatchSeams {
     // output to be published at `output_path`; what it throws is that
     // write's failure, as if the drive had given it.
     std::function<void(const std::filesystem::path& output_path, std::size_t bytes)> before_write;
+    // Which ways of interleaved CBC the batch may take; the program's own
+    // checks when null.
+    CbcWayChecks* cbc_way_checks = nullptr;
 };
 
 }  // namespace quillfen

@@ -3,7 +3,6 @@
 #include <openssl/crypto.h>
 
 #include <cstring>
-#include <new>
 #include <utility>
 
 namespace quillfen {
@@ -15,8 +14,9 @@ void wipe_memory(void* data, std::size_t size) noexcept
     }
 }
 
-SecureBuffer::SecureBuffer(std::size_t size)
-    : data_(size == 0 ? nullptr : new std::uint8_t[size]()), size_(size)
+SecureBuffer::SecureBuffer(std::size_t size, SecretKind kind)
+    : data_(size == 0 ? nullptr : static_cast<std::uint8_t*>(allocate_secret(size, kind))),
+      size_(size)
 {
 }
 
@@ -49,8 +49,7 @@ SecureBuffer& SecureBuffer::operator=(SecureBuffer&& other) noexcept
 
 void SecureBuffer::release() noexcept
 {
-    wipe_memory(data_, size_);
-    delete[] data_;
+    release_secret(data_, size_);
     data_ = nullptr;
     size_ = 0;
 }

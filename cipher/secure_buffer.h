@@ -1,6 +1,9 @@
 #pragma once
-// A byte buffer for secrets (keys, password bytes, plaintext) that is wiped
-// with OPENSSL_cleanse before its memory goes back to the allocator.
+// A byte buffer for secrets (keys, password bytes, plaintext) in the locked,
+// undumpable memory of secret_memory.h, wiped with OPENSSL_cleanse before its
+// memory goes back.
+
+#include "cipher/secret_memory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +17,9 @@ void wipe_memory(void* data, std::size_t size) noexcept;
 class SecureBuffer {
 public:
     SecureBuffer() = default;
-    explicit SecureBuffer(std::size_t size);
+    // Zeroed. Chunks of file contents say so, so that the lock limit goes to
+    // the small secrets first.
+    explicit SecureBuffer(std::size_t size, SecretKind kind = SecretKind::small);
     explicit SecureBuffer(std::string_view bytes);
     ~SecureBuffer();
 

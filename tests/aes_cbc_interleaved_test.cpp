@@ -5,8 +5,7 @@
 
 #include "cipher/cbc/aes_cbc_interleaved.h"
 #include "cipher/cipher_error.h"
-
-#include <openssl/evp.h>
+#include "support/openssl_cbc.h"
 
 #include <gtest/gtest.h>
 
@@ -37,22 +36,7 @@ Bytes random_bytes(std::mt19937& random, std::size_t size)
 
 Bytes evp_encrypt(const Bytes& key, const Bytes& iv, const Bytes& plain)
 {
-    struct Free {
-        void operator()(EVP_CIPHER_CTX* context) const noexcept { EVP_CIPHER_CTX_free(context); }
-    };
-    const std::unique_ptr<EVP_CIPHER_CTX, Free> context(EVP_CIPHER_CTX_new());
-    EXPECT_EQ(EVP_EncryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv.data()),
-              1);
-    EVP_CIPHER_CTX_set_padding(context.get(), 0);
-    Bytes cipher(plain.size());
-    int written = 0;
-    if (!plain.empty()) {
-        EXPECT_EQ(EVP_EncryptUpdate(context.get(), cipher.data(), &written, plain.data(),
-                                    static_cast<int>(plain.size())),
-                  1);
-    }
-    EXPECT_EQ(static_cast<std::size_t>(written), plain.size());
-    return cipher;
+    return testing::openssl_cbc_encrypt(key, iv, plain);
 }
 
 struct Stream {
@@ -132,26 +116,51 @@ TEST_P(EachCbcInterleave, GivesEvpsBytesForEveryStreamCountAndUnevenChunks)
     }
 }
 
-// NIST SP 800-38A, F.2.5 (CBC-AES256.Encrypt), in every lane at once.
-TEST_P(EachCbcInterleave, GivesThePublishedVectorInEveryLane)
+// NIST SP 800-38A, F.2.5 (CBC-AES256.Encrypt). Its four blocks are one
+// chain, so block b also stands alone with the ciphertext block before it as
+// IV: lane i starts at block i % 4 with its own IV, its own data and, from
+// one lane to the next, its own length. A way that mixes lanes up, or that
+// computes one lane from another's data, gives the wrong bytes there.
+TEST_P(EachCbcInterleave, GivesThePublishedVectorWithItsOwnStartInEveryLane)
 {
     const Bytes key = {0x60, 0x3d, 0xeb, 0x10, 0x15, 0xca, 0x71, 0xbe, 0x2b, 0x73, 0xae,
                        0xf0, 0x85, 0x7d, 0x77, 0x81, 0x1f, 0x35, 0x2c, 0x07, 0x3b, 0x61,
                        0x08, 0xd7, 0x2d, 0x98, 0x10, 0xa3, 0x09, 0x14, 0xdf, 0xf4};
     const Bytes iv = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-    const Bytes plain = {0x6b, 0xc1, 0xbe, 0xe2, 0x2e, 0x40, 0x9f, 0x96,
-                         0xe9, 0x3d, 0x7e, 0x11, 0x73, 0x93, 0x17, 0x2a};
-    const Bytes expected = {0xf5, 0x8c, 0x4c, 0x04, 0xd6, 0xe5, 0xf1, 0xba,
-                            0x77, 0x9e, 0xab, 0xfb, 0x5f, 0x7b, 0xfb, 0xd6};
+    const Bytes plain = {0x6b, 0xc1, 0xbe, 0xe2, 0x2e, 0x40, 0x9f, 0x96, 0xe9, 0x3d, 0x7e,
+                         0x11, 0x73, 0x93, 0x17, 0x2a, 0xae, 0x2d, 0x8a, 0x57, 0x1e, 0x03,
+                         0xac, 0x9c, 0x9e, 0xb7, 0x6f, 0xac, 0x45, 0xaf, 0x8e, 0x51, 0x30,
+                         0xc8, 0x1c, 0x46, 0xa3, 0x5c, 0xe4, 0x11, 0xe5, 0xfb, 0xc1, 0x19,
+                         0x1a, 0x0a, 0x52, 0xef, 0xf6, 0x9f, 0x24, 0x45, 0xdf, 0x4f, 0x9b,
+                         0x17, 0xad, 0x2b, 0x41, 0x7b, 0xe6, 0x6c, 0x37, 0x10};
+    const Bytes cipher = {0xf5, 0x8c, 0x4c, 0x04, 0xd6, 0xe5, 0xf1, 0xba, 0x77, 0x9e, 0xab,
+                          0xfb, 0x5f, 0x7b, 0xfb, 0xd6, 0x9c, 0xfc, 0x4e, 0x96, 0x7e, 0xdb,
+                          0x80, 0x8d, 0x67, 0x9f, 0x77, 0x7b, 0xc6, 0x70, 0x2c, 0x7d, 0x39,
+                          0xf2, 0x33, 0x69, 0xa9, 0xd9, 0xba, 0xcf, 0xa5, 0x30, 0xe2, 0x63,
+                          0x04, 0x23, 0x14, 0x61, 0xb2, 0xeb, 0x05, 0xe2, 0xc3, 0x9b, 0xe9,
+                          0xfc, 0xda, 0x6c, 0x19, 0x07, 0x8c, 0x6a, 0x9d, 0x1b};
+    const auto block = [](const Bytes& bytes, std::size_t first, std::size_t count) {
+        return Bytes(bytes.begin() + 16 * first, bytes.begin() + 16 * (first + count));
+    };
     const std::size_t width = cbc_interleave_width(GetParam());
-    const std::vector<CbcStreamStart> starts(width, CbcStreamStart{key, iv});
-    InterleavedCbcEncryption cipher(starts, GetParam());
-    std::vector<Bytes> outputs(width, plain);
+    std::vector<Bytes> ivs, outputs, expected;
+    for (std::size_t lane = 0; lane < width; ++lane) {
+        const std::size_t first = lane % 4;
+        const std::size_t count = 4 - first - (lane / 4) % (4 - first);
+        ivs.push_back(first == 0 ? iv : block(cipher, first - 1, 1));
+        outputs.push_back(block(plain, first, count));
+        expected.push_back(block(cipher, first, count));
+    }
+    std::vector<CbcStreamStart> starts;
+    for (const Bytes& lane_iv : ivs) {
+        starts.push_back({key, lane_iv});
+    }
+    InterleavedCbcEncryption encryption(starts, GetParam());
     std::vector<std::span<const std::uint8_t>> in(outputs.begin(), outputs.end());
     std::vector<std::span<std::uint8_t>> out(outputs.begin(), outputs.end());
-    cipher.encrypt(in, out);
-    for (const Bytes& output : outputs) {
-        EXPECT_EQ(output, expected);
+    encryption.encrypt(in, out);
+    for (std::size_t lane = 0; lane < width; ++lane) {
+        EXPECT_EQ(outputs[lane], expected[lane]) << "lane " << lane;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "cipher/file_format.h"
 #include "cipher/cipher_error.h"
 #include "cipher/cipher_texts.h"
+#include "cipher/secret_memory.h"
 #include "cipher/secure_buffer.h"
 
 #include <algorithm>
@@ -24,12 +25,15 @@ constexpr std::size_t openssl_width = 8;
 
 }  // namespace
 
-struct InterleavedCbcEncryption::State {
+// The key schedules and chains live in the locked memory of secrets.
+struct InterleavedCbcEncryption::State : InSecretMemory<> {
     CbcInterleave way;
     std::size_t count;
+    CbcOutputFault fault;
 #ifdef QUILLFEN_AES_STREAMS
     std::array<aes_streams::RoundKeys, aes_streams::vaes_width> keys;
     alignas(16) std::array<std::array<std::uint8_t, 16>, aes_streams::vaes_width> chains;
+    aes_streams::PairedRoundKeys paired;
 #endif
     std::vector<std::unique_ptr<AesCbc>> openssl;  // the OpenSSL way's streams
 
@@ -38,6 +42,7 @@ struct InterleavedCbcEncryption::State {
 #ifdef QUILLFEN_AES_STREAMS
         wipe_memory(keys.data(), sizeof keys);
         wipe_memory(chains.data(), sizeof chains);
+        wipe_memory(&paired, sizeof paired);
 #endif
     }
 };
@@ -96,7 +101,7 @@ CbcInterleave best_cbc_interleave() noexcept
 }
 
 InterleavedCbcEncryption::InterleavedCbcEncryption(std::span<const CbcStreamStart> streams,
-                                                   CbcInterleave way)
+                                                   CbcInterleave way, CbcOutputFault fault)
     : state_(std::make_unique<State>())
 {
     if (!cbc_interleave_usable(way)) {
@@ -110,6 +115,7 @@ InterleavedCbcEncryption::InterleavedCbcEncryption(std::span<const CbcStreamStar
     }
     state_->way = way;
     state_->count = streams.size();
+    state_->fault = fault;
     for (std::size_t i = 0; i < streams.size(); ++i) {
         if (way == CbcInterleave::openssl) {
             state_->openssl.push_back(std::make_unique<AesCbc>(AesCbc::Direction::encrypt,
@@ -140,6 +146,16 @@ void InterleavedCbcEncryption::encrypt(std::span<const std::span<const std::uint
             throw CipherError(std::string(output_too_small));
         }
     }
+    encrypt_streams(in, out);
+    if (state_->fault != nullptr) {
+        state_->fault(state_->way, out);
+    }
+}
+
+void InterleavedCbcEncryption::encrypt_streams(std::span<const std::span<const std::uint8_t>> in,
+                                               std::span<const std::span<std::uint8_t>> out)
+{
+    const std::size_t count = state_->count;
     if (state_->way == CbcInterleave::openssl) {
         for (std::size_t i = 0; i < count; ++i) {
             state_->openssl[i]->update(in[i], out[i]);
@@ -167,7 +183,7 @@ void InterleavedCbcEncryption::encrypt(std::span<const std::span<const std::uint
             return;
         }
         if (state_->way == CbcInterleave::vaes) {
-            aes_streams::encrypt_vaes(parts.data(), active, run);
+            aes_streams::encrypt_vaes(parts.data(), active, run, state_->paired);
         } else {
             aes_streams::encrypt_aes_ni(parts.data(), active, run);
         }

@@ -5,7 +5,9 @@
 // the processor's AES units busy. Padding is the caller's, as with AesCbc.
 //
 // The ways: 8 streams on VAES (two to a 256-bit register), 4 on AES-NI, and
-// OpenSSL one stream after another where the processor has neither.
+// OpenSSL one stream after another where the processor has neither. The
+// batches take a way only once it has given its known answer
+// (cbc_way_checks.h).
 
 #include <cstdint>
 #include <memory>
@@ -29,12 +31,17 @@ struct CbcStreamStart {
     std::span<const std::uint8_t> iv;   // 16 bytes
 };
 
+// Laid on the output of every encrypt call of a way, for tests: it stands for
+// a processor, or an emulator, that computes some stream wrongly.
+using CbcOutputFault = void (*)(CbcInterleave way, std::span<const std::span<std::uint8_t>> out);
+
 class InterleavedCbcEncryption {
 public:
     // Throws CipherError unless every key is 32 bytes and every IV 16, the
     // way is usable, and there are 1 to its width of streams.
     InterleavedCbcEncryption(std::span<const CbcStreamStart> streams,
-                             CbcInterleave way = best_cbc_interleave());
+                             CbcInterleave way = best_cbc_interleave(),
+                             CbcOutputFault fault = nullptr);
     ~InterleavedCbcEncryption();
     InterleavedCbcEncryption(const InterleavedCbcEncryption&) = delete;
     InterleavedCbcEncryption& operator=(const InterleavedCbcEncryption&) = delete;
@@ -47,6 +54,9 @@ public:
                  std::span<const std::span<std::uint8_t>> out);
 
 private:
+    void encrypt_streams(std::span<const std::span<const std::uint8_t>> in,
+                         std::span<const std::span<std::uint8_t>> out);
+
     struct State;
     std::unique_ptr<State> state_;
 };

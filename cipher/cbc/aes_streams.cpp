@@ -7,8 +7,6 @@
 
 #ifdef QUILLFEN_AES_STREAMS
 
-#include "cipher/secure_buffer.h"
-
 #include <immintrin.h>
 
 // Only functions marked for these instructions may use them, so the rest of
@@ -90,9 +88,10 @@ QUILLFEN_AES_CODE void encrypt_streams(const StreamPart* parts, std::size_t bloc
 // itself and the upper half's results are dropped.
 template <std::size_t pairs>
 QUILLFEN_VAES_CODE void encrypt_stream_pairs(const StreamPart* parts, std::size_t count,
-                                             std::size_t blocks) noexcept
+                                             std::size_t blocks, PairedRoundKeys& paired) noexcept
 {
-    __m256i keys[pairs][rounds + 1];
+    // __m256i may alias any bytes.
+    __m256i(*const keys)[rounds + 1] = reinterpret_cast<__m256i(*)[rounds + 1]>(paired.bytes);
     __m256i chain[pairs];
     const std::uint8_t* low_in[pairs];
     const std::uint8_t* high_in[pairs];
@@ -144,7 +143,6 @@ QUILLFEN_VAES_CODE void encrypt_stream_pairs(const StreamPart* parts, std::size_
                              _mm256_extracti128_si256(chain[p], 1));
         }
     }
-    wipe_memory(keys, sizeof keys);
 }
 
 }  // namespace
@@ -180,17 +178,18 @@ void encrypt_aes_ni(const StreamPart* parts, std::size_t count, std::size_t bloc
     }
 }
 
-void encrypt_vaes(const StreamPart* parts, std::size_t count, std::size_t blocks) noexcept
+void encrypt_vaes(const StreamPart* parts, std::size_t count, std::size_t blocks,
+                  PairedRoundKeys& paired) noexcept
 {
     switch ((count + 1) / 2) {
     case 1:
-        return encrypt_stream_pairs<1>(parts, count, blocks);
+        return encrypt_stream_pairs<1>(parts, count, blocks, paired);
     case 2:
-        return encrypt_stream_pairs<2>(parts, count, blocks);
+        return encrypt_stream_pairs<2>(parts, count, blocks, paired);
     case 3:
-        return encrypt_stream_pairs<3>(parts, count, blocks);
+        return encrypt_stream_pairs<3>(parts, count, blocks, paired);
     default:
-        return encrypt_stream_pairs<4>(parts, count, blocks);
+        return encrypt_stream_pairs<4>(parts, count, blocks, paired);
     }
 }
 

@@ -31,11 +31,19 @@ struct StreamPart {
     std::uint8_t* chain;
 };
 
+// Two streams' round keys side by side, as the VAES way loads them into its
+// 256-bit registers. The caller holds them, with its key schedules, so that
+// they are kept and wiped as those are.
+struct PairedRoundKeys {
+    alignas(32) std::uint8_t bytes[vaes_width / 2][rounds + 1][32];
+};
+
 #ifdef QUILLFEN_AES_STREAMS
 void expand_key(const std::uint8_t* key, RoundKeys& keys) noexcept;
 // `count` parts (1 to the width), each `blocks` blocks long.
 void encrypt_aes_ni(const StreamPart* parts, std::size_t count, std::size_t blocks) noexcept;
-void encrypt_vaes(const StreamPart* parts, std::size_t count, std::size_t blocks) noexcept;
+void encrypt_vaes(const StreamPart* parts, std::size_t count, std::size_t blocks,
+                  PairedRoundKeys& paired) noexcept;
 #endif
 
 }  // namespace quillfen::aes_streams

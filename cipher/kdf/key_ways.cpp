@@ -6,9 +6,11 @@
 #include "cipher/cipher_texts.h"
 #include "cipher/kdf/pbkdf2_lanes.h"
 #include "cipher/kdf/pbkdf2_sha256.h"
+#include "cipher/secret_memory.h"
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace quillfen {
@@ -71,7 +73,12 @@ void run_lanes(void (*run)(std::span<pbkdf2_lanes::Lane>, unsigned),
                std::span<const KeyRequest> requests, unsigned iterations,
                std::span<SecureBuffer> keys)
 {
-    std::array<pbkdf2_lanes::Lane, pbkdf2_lanes::avx512_width> lanes;
+    // The lanes' keyed states live in the locked memory of secrets.
+    struct Lanes : InSecretMemory<> {
+        std::array<pbkdf2_lanes::Lane, pbkdf2_lanes::avx512_width> lanes;
+    };
+    const auto held = std::make_unique<Lanes>();
+    auto& lanes = held->lanes;
     const std::size_t count = std::min(requests.size(), lanes.size());
     for (std::size_t i = 0; i < count; ++i) {
         pbkdf2_lanes::start_lane(requests[i].password, requests[i].salt, lanes[i]);

@@ -5,6 +5,7 @@
 // the block ends. Internal to the cipher layer.
 
 #include "cipher/kdf/sha256_constants.h"
+#include "cipher/secret_memory.h"
 #include "cipher/secure_buffer.h"
 
 #include <algorithm>
@@ -67,6 +68,13 @@ void make_key_block(std::string_view password, Block& key_block, Sha256&& sha256
         std::memcpy(key_block.data(), bytes.data(), bytes.size());
     }
 }
+
+// HMAC's key block and the pad made from it, held in the locked memory of
+// secrets while the keyed states are made; wiped when they go.
+struct KeyBlockAndPad : InSecretMemory<> {
+    Block key_block{};
+    Block pad{};
+};
 
 // The key block XOR the ipad or opad byte: the first block HMAC hashes.
 inline void make_pad(const Block& key_block, std::uint8_t pad_byte, Block& pad) noexcept

@@ -6,12 +6,14 @@
 
 #include "cipher/cpu_features.h"
 #include "cipher/processor_code.h"
+#include "cipher/secret_memory.h"
 #include "cipher/secure_buffer.h"
 #include "cipher/kdf/sha256_lanes_kernels.h"
 #include "cipher/kdf/sha256_shani.h"
 
 #include <array>
 #include <cstdlib>
+#include <memory>
 
 namespace quillfen::pbkdf2_lanes {
 namespace {
@@ -45,7 +47,11 @@ void run_transposed(std::span<Lane> lanes, unsigned further,
         std::abort();
     }
     using namespace sha256_lanes;
-    alignas(64) std::array<std::uint32_t, groups * state_words * width> words;
+    struct Words : InSecretMemory<> {
+        alignas(64) std::array<std::uint32_t, groups * state_words * width> words;
+    };
+    const auto held = std::make_unique<Words>();
+    auto& words = held->words;
     for (unsigned lane = 0; lane < width; ++lane) {
         const Lane& from = lane_or_first(lanes, lane);
         for (unsigned i = 0; i < state_words; ++i) {
@@ -61,7 +67,6 @@ void run_transposed(std::span<Lane> lanes, unsigned further,
             lanes[lane].u[i] = words[transposed_index(u_group, i, lane, width)];
         }
     }
-    wipe_memory(words.data(), sizeof words);
 }
 #endif
 
@@ -101,16 +106,22 @@ void run_sha_extensions_pair(std::span<Lane> lanes, unsigned further)
         std::abort();
     }
     const Lane& second = lane_or_first(lanes, 1);
-    sha256::State inner[2] = {lanes[0].inner, second.inner};
-    sha256::State outer[2] = {lanes[0].outer, second.outer};
-    sha256::State u[2] = {lanes[0].u, second.u};
-    sha256_shani::pbkdf2_chain_pair(inner, outer, u, further);
-    for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
-        lanes[lane].u = u[lane];
+    struct States : InSecretMemory<> {
+        sha256::State inner[2];
+        sha256::State outer[2];
+        sha256::State u[2];
+    };
+    const auto states = std::make_unique<States>();
+    for (std::size_t lane = 0; lane < sha_pair_width; ++lane) {
+        const Lane& from = lane == 0 ? lanes[0] : second;
+        states->inner[lane] = from.inner;
+        states->outer[lane] = from.outer;
+        states->u[lane] = from.u;
     }
-    wipe_memory(inner, sizeof inner);
-    wipe_memory(outer, sizeof outer);
-    wipe_memory(u, sizeof u);
+    sha256_shani::pbkdf2_chain_pair(states->inner, states->outer, states->u, further);
+    for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
+        lanes[lane].u = states->u[lane];
+    }
 #else
     (void)lanes;
     (void)further;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 
 namespace quillfen::pbkdf2_lanes {
 namespace {
@@ -91,11 +92,11 @@ Lane::~Lane()
 
 void start_lane(std::string_view password, std::span<const std::uint8_t> salt, Lane& lane)
 {
-    pbkdf2_hmac::Block key_block;
-    pbkdf2_hmac::Block pad;
+    const auto keying = std::make_unique<pbkdf2_hmac::KeyBlockAndPad>();
+    auto& [key_block, pad] = *keying;
     State inner_digest;
     pbkdf2_hmac::Digest inner_bytes;
-    const WipeOnExit wipe(key_block, pad, inner_digest, inner_bytes);
+    const WipeOnExit wipe(inner_digest, inner_bytes);
     pbkdf2_hmac::make_key_block(password, key_block, [](auto bytes, pbkdf2_hmac::Digest& digest) {
         State hashed = initial_state;
         const WipeOnExit wipe_hashed(hashed);

@@ -62,9 +62,8 @@ public:
     explicit KeyedContexts(std::string_view password)
         : inner_(new_context()), outer_(new_context()), work_(new_context())
     {
-        Block key_block;
-        Block pad;
-        const WipeOnExit wipe(key_block, pad);
+        const auto keying = std::make_unique<KeyBlockAndPad>();
+        auto& [key_block, pad] = *keying;
         make_key_block(password, key_block, [this](auto bytes, Digest& digest) {
             start(work_.get());
             absorb(work_.get(), bytes);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 namespace quillfen::pbkdf2_sha256 {
 namespace {
@@ -84,16 +85,16 @@ private:
     std::size_t pending_size_ = 0;
 };
 
-// HMAC-SHA256's states after its ipad and opad key blocks.
-struct KeyedStates {
+// HMAC-SHA256's states after its ipad and opad key blocks, which stand for
+// the password: made with new, they live in the locked memory of secrets.
+struct KeyedStates : InSecretMemory<> {
     State inner = initial_state;
     State outer = initial_state;
 
     explicit KeyedStates(std::string_view password)
     {
-        Block key_block;
-        Block pad;
-        const WipeOnExit wipe(key_block, pad);
+        const auto keying = std::make_unique<KeyBlockAndPad>();
+        auto& [key_block, pad] = *keying;
         make_key_block(password, key_block, [](auto bytes, Digest& digest) {
             State hashed;
             const WipeOnExit wipe_hashed(hashed);
@@ -143,16 +144,18 @@ bool sha_extensions_usable() noexcept
 void derive_with_sha_extensions(std::string_view password, std::span<const std::uint8_t> salt,
                                 unsigned iterations, std::span<std::uint8_t> key)
 {
-    const KeyedStates keyed(password);
-    State block;
-    Digest output;
-    const WipeOnExit wipe(block, output);
+    const auto keyed = std::make_unique<const KeyedStates>(password);
+    struct Chain : InSecretMemory<> {
+        State block{};
+        Digest output{};
+    };
+    const auto chain = std::make_unique<Chain>();
     for (std::uint32_t index = 1; !key.empty(); ++index) {
-        first_mac(keyed, salt, index, block);
-        sha256_shani::pbkdf2_chain(keyed.inner, keyed.outer, block, iterations - 1);
-        words_to_bytes(block, output.data());
+        first_mac(*keyed, salt, index, chain->block);
+        sha256_shani::pbkdf2_chain(keyed->inner, keyed->outer, chain->block, iterations - 1);
+        words_to_bytes(chain->block, chain->output.data());
         const std::size_t taken = std::min(key.size(), digest_bytes);
-        std::memcpy(key.data(), output.data(), taken);
+        std::memcpy(key.data(), chain->output.data(), taken);
         key = key.subspan(taken);
     }
 }
