@@ -14,7 +14,7 @@ namespace {
 // its StartupWMClass.
 constexpr QStringView application_name = u"" QUILLFEN_APPLICATION_NAME;
 
-// The steps before the heading: the window itself, then the badge row.
+// The window's own set-up comes before its first row.
 QLabel* set_up_window_and_badge(QWidget& app, const QString& image_path)
 {
     set_up_main_window(app);

@@ -23,6 +23,10 @@ QString badge_image_path();
 
 // The window, built and not yet shown. `dialogs` null: Qt's own dialogs, as
 // in the program.
+//
+// The members are in start-up's order, and that order is what builds the
+// window: C++ makes them top to bottom, each adding its rows below those of
+// the one before. Moving one moves its rows.
 struct ProgramWindow {
     explicit ProgramWindow(const QString& image_path, Dialogs* dialogs = nullptr);
 

@@ -7,7 +7,8 @@
 #include "bench/bench_support.h"
 #include "bench/benchmarks.h"
 
-#include "cipher/aes_cbc_interleaved.h"
+#include "cipher/cbc/aes_cbc_interleaved.h"
+#include "cipher/stream_chunk.h"
 
 #include <openssl/evp.h>
 
@@ -21,7 +22,8 @@
 namespace quillfen::bench {
 namespace {
 
-constexpr std::size_t chunk = std::size_t{1} << 20;
+// Fed as the batch feeds its streams.
+constexpr std::size_t chunk = stream_chunk_size;
 constexpr std::uint64_t longest_stream = std::uint64_t{64} << 20;
 constexpr int samples = 5;
 constexpr std::size_t page = 4096;

@@ -1,7 +1,8 @@
 #include "bench/chosen_ways.h"
 
-#include "cipher/aes_cbc_interleaved.h"
-#include "cipher/key_batch.h"
+#include "cipher/cbc/aes_cbc_interleaved.h"
+#include "cipher/kdf/key_way_checks.h"
+#include "cipher/kdf/key_ways.h"
 
 #include <cstddef>
 #include <string>
@@ -10,7 +11,7 @@ namespace quillfen::bench {
 namespace {
 
 // The largest batch: derive_keys is never given more pending keys at once.
-constexpr std::size_t widest_batch = 16;
+constexpr std::size_t widest_batch = widest_key_way_width;
 
 // As derive_keys takes it: the choice for this many pending keys, or OpenSSL
 // where that way failed its known answer.

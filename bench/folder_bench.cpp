@@ -10,7 +10,7 @@
 #include "bench/fixture_folder.h"
 
 #include "cipher/file_format.h"
-#include "cipher/key_derivation.h"
+#include "cipher/kdf/key_derivation.h"
 #include "folders/folder_operation.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
@@ -52,7 +52,7 @@ struct FolderMeasures {
 void time_folder_operation(benchmark::State& state, Results& results, FolderMeasures measures,
                            FixtureFolder& files, const FolderOperation& operation)
 {
-    const fs::path input = operation.selects_encrypted_names ? files.encrypted() : files.plain();
+    const fs::path input = operation.files->encrypts ? files.plain() : files.encrypted();
     for (auto _ : state) {
         const testing::TempFolder output(files.folder(), "out");
         testing::ScriptedDialogs dialogs({input, output.path()});

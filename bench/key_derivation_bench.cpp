@@ -6,9 +6,10 @@
 #include "bench/sha256_floor.h"
 
 #include "cipher/file_format.h"
-#include "cipher/key_batch.h"
-#include "cipher/key_derivation.h"
-#include "cipher/pbkdf2_sha256.h"
+#include "cipher/kdf/key_ways.h"
+#include "cipher/kdf/key_way_checks.h"
+#include "cipher/kdf/key_derivation.h"
+#include "cipher/kdf/pbkdf2_sha256.h"
 
 #include <openssl/evp.h>
 

@@ -6,6 +6,7 @@
 #include "bench/benchmarks.h"
 
 #include "cipher/file_cipher.h"
+#include "cipher/stream_chunk.h"
 #include "platform/files.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
@@ -119,7 +120,7 @@ void time_in_memory_cipher(benchmark::State& state, Results& results, std::strin
 // chunks of the same size, written to a temporary file, synced, published.
 void time_input_output(benchmark::State& state, Results& results, LargeFiles& files)
 {
-    constexpr std::size_t chunk = std::size_t{1} << 20;
+    constexpr std::size_t chunk = stream_chunk_size;
     std::vector<std::uint8_t> buffer(chunk);
     for (auto _ : state) {
         const testing::TempFolder output(files.folder(), "io");

@@ -2,7 +2,7 @@
 
 #include "cipher/cpu_features.h"
 #include "cipher/processor_code.h"
-#include "cipher/sha256_constants.h"
+#include "cipher/kdf/sha256_constants.h"
 
 #ifdef QUILLFEN_X86
 #include <immintrin.h>

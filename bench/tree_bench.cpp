@@ -8,7 +8,7 @@
 #include "bench/benchmarks.h"
 
 #include "cipher/file_format.h"
-#include "cipher/key_batch.h"
+#include "cipher/kdf/key_ways.h"
 #include "folders/folder_operation.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"

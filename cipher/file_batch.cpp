@@ -1,7 +1,8 @@
 #include "cipher/file_batch.h"
 
-#include "cipher/batch_file.h"
-#include "cipher/openssl_error.h"
+#include "cipher/batch_file_state.h"
+#include "cipher/cipher_error.h"
+#include "cipher/cipher_texts.h"
 #include "cipher/secure_random.h"
 #include "platform/display_path.h"
 
@@ -15,14 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using Stage = BatchFile::Stage;
 
-constexpr std::string_view exists_title = "File Exists";
-constexpr std::string_view changed_while_read = "the file changed while it was being read";
-constexpr std::string_view too_short = "the file is too short to be an encrypted file";
-constexpr std::string_view no_ciphertext = "the file holds no encrypted data after its salt and IV";
-constexpr std::string_view not_whole_blocks =
-    "the encrypted data is not a whole number of 16-byte blocks";
-// Between a file's failure and the temporary it left.
-constexpr std::string_view temporary_left_separator = "; ";
+using namespace cipher_texts;
 
 // "<doing> <path>: <reason>", the form the file layer's own failures take.
 std::string naming_the_file(const FileDirection& direction, const fs::path& file_path,
@@ -125,6 +119,14 @@ FileFailure BatchFile::fail(const FileDirection& direction)
     return failed;
 }
 
+void BatchWork::write(BatchFile& file, std::span<const std::uint8_t> bytes) const
+{
+    if (seams_.before_write) {
+        seams_.before_write(file.output_path, bytes.size());
+    }
+    file.output->write_all(bytes);
+}
+
 void BatchWork::late_failure(BatchFile& file, Stage next)
 {
     bool out_of_space = false;
@@ -163,7 +165,7 @@ void BatchWork::late_failure(BatchFile& file, Stage next)
 
 std::size_t file_batch_width() noexcept
 {
-    return key_way_width(key_way_for(16));
+    return key_way_width(key_way_for(largest_file_batch));
 }
 
 FileBatch::FileBatch(const FileDirection& direction, std::string_view password,
@@ -175,7 +177,7 @@ FileBatch::FileBatch(const FileDirection& direction, std::string_view password,
       dialogs_(dialogs),
       report_(std::move(report)),
       seams_(std::move(seams)),
-      width_(std::clamp<std::size_t>(width, 1, 16))
+      width_(std::clamp<std::size_t>(width, 1, largest_file_batch))
 {
 }
 
@@ -238,9 +240,9 @@ void FileBatch::finish()
 void FileBatch::finish(std::vector<std::unique_ptr<BatchFile>>& files)
 {
     derive_keys(files);
-    BatchWork work(direction_, dialogs_, files);
-    encipher_files(work, seams_.cbc_way_checks != nullptr ? *seams_.cbc_way_checks
-                                                          : program_cbc_way_checks());
+    BatchWork work(direction_, dialogs_, seams_, files);
+    encipher_files(
+        work, seams_.cbc_way_checks != nullptr ? *seams_.cbc_way_checks : program_cbc_way_checks());
     make_durable(files);
     publish(files);
 }
@@ -278,7 +280,7 @@ void FileBatch::make_durable(std::span<const std::unique_ptr<BatchFile>> files)
             file->output->start_writeback();
         }
     }
-    BatchWork work(direction_, dialogs_, files);
+    BatchWork work(direction_, dialogs_, seams_, files);
     for (const auto& file : files) {
         if (file->stage != Stage::written) {
             continue;
@@ -335,6 +337,20 @@ void FileBatch::redo_alone(const fs::path& file)
     FileBatch alone(direction_, password_, output_folder_, dialogs_, report_, seams_, 1);
     alone.add(file);
     alone.finish();
+}
+
+FileOutcome process_file_alone(const FileDirection& direction, const fs::path& file_path,
+                               std::string_view password, const fs::path& output_folder,
+                               Dialogs& dialogs, FileBatchSeams seams)
+{
+    FileOutcome outcome = FileOutcome::failed;
+    FileBatch batch(
+        direction, password, output_folder, dialogs,
+        [&](const fs::path&, FileOutcome file_outcome) { outcome = file_outcome; },
+        std::move(seams), 1);
+    batch.add(file_path);
+    batch.finish();
+    return outcome;
 }
 
 }  // namespace quillfen

@@ -16,10 +16,11 @@
 // several, the files not yet finished are done again one at a time, so the
 // same files are written as one at a time.
 
-#include "cipher/cbc_way_checks.h"
-#include "cipher/file_cipher.h"
-#include "cipher/key_batch.h"
+#include "cipher/file_batch_seams.h"
+#include "cipher/file_direction.h"
+#include "cipher/kdf/key_ways.h"
 #include "cipher/secure_buffer.h"
+#include "dialogs/dialogs.h"
 
 #include <filesystem>
 #include <functional>
@@ -31,22 +32,11 @@
 
 namespace quillfen {
 
-// Where tests and the fuzzing target step into a batch.
-struct FileBatchSeams {
-    // Called with each file just before it is opened, made durable, and
-    // published.
-    std::function<void(const std::filesystem::path&)> before_open;
-    std::function<void(const std::filesystem::path&)> before_durable;
-    std::function<void(const std::filesystem::path&)> before_publish;
-    // Derives a run of the batch's keys; derive_keys when empty.
-    std::function<std::vector<SecureBuffer>(std::span<const KeyRequest>)> derive_keys;
-    // Which ways of interleaved CBC the batch may take; the program's own
-    // checks when null.
-    CbcWayChecks* cbc_way_checks = nullptr;
-};
+// The most files any batch holds: as many as the widest way derives keys for.
+inline constexpr std::size_t largest_file_batch = widest_key_way_width;
 
-// The most files a batch holds: the width of the widest way of deriving keys
-// that this processor has, at most 16.
+// The most files a batch holds on this processor: the width of the widest
+// way of deriving keys that it has.
 std::size_t file_batch_width() noexcept;
 
 struct BatchFile;
@@ -87,5 +77,12 @@ private:
     std::size_t width_;
     std::vector<std::unique_ptr<BatchFile>> pending_;
 };
+
+// One file through a batch of its own: what encrypt_file and decrypt_file
+// do, with the batch's seams reachable. Returns the file's outcome.
+FileOutcome process_file_alone(const FileDirection& direction,
+                               const std::filesystem::path& file_path, std::string_view password,
+                               const std::filesystem::path& output_folder, Dialogs& dialogs,
+                               FileBatchSeams seams = {});
 
 }  // namespace quillfen

@@ -1,6 +1,6 @@
 #include "folders/folder_operation.h"
 
-#include "cipher/file_format.h"
+#include "folders/folder_texts.h"
 #include "folders/folder_walk.h"
 #include "folders/published_outputs.h"
 #include "platform/file_failures.h"
@@ -14,25 +14,23 @@ namespace quillfen {
 namespace fs = std::filesystem;
 
 const FolderOperation folder_encryption{
-    .input_chooser_title = "Select Folder to Encrypt",
-    .output_chooser_title = "Select Output Folder for Encrypted Files",
-    .selects_encrypted_names = false,
+    .input_chooser_title = folder_texts::encrypt_input_chooser,
+    .output_chooser_title = folder_texts::encrypt_output_chooser,
     .files = &file_encryption,
-    .success_text = "Encryption completed successfully.",
-    .problems_headline = "Encryption finished, but some files were not encrypted.",
-    .unreadable_folders_headline = "Encryption finished, but some folders could not be read.",
-    .written_label = "Encrypted",
+    .success_text = folder_texts::encryption_success,
+    .problems_headline = folder_texts::encryption_problems,
+    .unreadable_folders_headline = folder_texts::encryption_unreadable_folders,
+    .written_label = folder_texts::encrypted_label,
 };
 
 const FolderOperation folder_decryption{
-    .input_chooser_title = "Select Folder to Decrypt",
-    .output_chooser_title = "Select Output Folder for Decrypted Files",
-    .selects_encrypted_names = true,
+    .input_chooser_title = folder_texts::decrypt_input_chooser,
+    .output_chooser_title = folder_texts::decrypt_output_chooser,
     .files = &file_decryption,
-    .success_text = "Decryption completed successfully.",
-    .problems_headline = "Decryption finished, but some files were not decrypted.",
-    .unreadable_folders_headline = "Decryption finished, but some folders could not be read.",
-    .written_label = "Decrypted",
+    .success_text = folder_texts::decryption_success,
+    .problems_headline = folder_texts::decryption_problems,
+    .unreadable_folders_headline = folder_texts::decryption_unreadable_folders,
+    .written_label = folder_texts::decrypted_label,
 };
 
 fs::path output_chooser_start(const fs::path& input_folder)
@@ -49,9 +47,9 @@ fs::path output_chooser_start(const fs::path& input_folder)
 
 namespace {
 
-constexpr std::string_view password_required = "Password is required!";
-constexpr std::string_view success_title = "Success";
-constexpr std::string_view problems_title = "Completed with problems";
+using folder_texts::password_required;
+using folder_texts::problems_title;
+using folder_texts::success_title;
 
 // Keeps the busy cursor on for the walk and off again however it ends.
 class BusyScope {
@@ -73,18 +71,13 @@ private:
     bool active_ = true;
 };
 
-bool selects(const FolderOperation& operation, const fs::path& name)
-{
-    return format::has_encrypted_suffix(name) == operation.selects_encrypted_names;
-}
-
 void handle_entry(const FolderOperation& operation, const fs::path& entry, EntryKind kind,
                   FileBatch& batch, Dialogs& dialogs, RunCounts& counts,
                   const PublishedOutputs& published)
 {
     // A refused name is never one the run published: its last component is
     // not all of its name.
-    if (!selects(operation, entry.filename()) ||
+    if (!takes_name(*operation.files, entry.filename()) ||
         (kind != EntryKind::name_refused && published.is_own_output(entry))) {
         return;
     }
@@ -113,7 +106,7 @@ void count_outcome(const FolderOperation& operation, const fs::path& file, FileO
         ++counts.written;
         // Only an output the run would select can be met again as a source.
         const fs::path name = operation.files->output_name(file);
-        if (selects(operation, name)) {
+        if (takes_name(*operation.files, name)) {
             published.add(name);
         }
         break;

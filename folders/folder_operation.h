@@ -4,7 +4,7 @@
 // and the closing box. The two buttons differ only in the table they pass.
 
 #include "cipher/file_batch.h"
-#include "cipher/file_cipher.h"
+#include "cipher/file_direction.h"
 #include "dialogs/dialogs.h"
 #include "folders/run_report.h"
 
@@ -16,9 +16,8 @@ namespace quillfen {
 struct FolderOperation {
     std::string_view input_chooser_title;
     std::string_view output_chooser_title;
-    bool selects_encrypted_names;  // true: names ending in ".enc"; false: all others
-    // The files' direction; its error prefix also begins a box for a run that
-    // cannot go on.
+    // The files' direction, which also chooses the names the run takes; its
+    // error prefix also begins a box for a run that cannot go on.
     const FileDirection* files;
     std::string_view success_text;
     std::string_view problems_headline;            // some files were not written

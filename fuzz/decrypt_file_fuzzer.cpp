@@ -4,7 +4,8 @@
 //
 // Input: the first byte gives the password's length (0..32), the password
 // follows, and the rest is the encrypted file. The key is a one-iteration
-// PBKDF2 (see cipher/file_cipher_seam.h): the full 100,000 iterations would
+// PBKDF2, passed in through the batch's key seam (cipher/file_batch_seams.h):
+// the full 100,000 iterations would
 // allow about twenty runs a second and teach the fuzzer nothing more, since
 // the key is opaque to everything after it.
 //
@@ -13,8 +14,8 @@
 // when OpenSSL accepts it, and then holds exactly OpenSSL's plaintext; a file
 // that fails leaves the output folder empty and shows one decryption error.
 
-#include "cipher/file_cipher_seam.h"
-#include "cipher/key_derivation.h"
+#include "cipher/file_batch.h"
+#include "cipher/kdf/pbkdf2_sha256.h"
 
 #include <openssl/evp.h>
 
@@ -41,9 +42,15 @@ namespace fs = std::filesystem;
 constexpr std::string_view decryption_error_prefix = "An error occurred during decryption: ";
 constexpr unsigned cheap_iterations = 1;
 
-quillfen::SecureBuffer cheap_key(std::string_view password, std::span<const std::uint8_t> salt)
+std::vector<quillfen::SecureBuffer> cheap_keys(std::span<const quillfen::KeyRequest> requests)
 {
-    return quillfen::pbkdf2_hmac_sha256(password, salt, cheap_iterations, 32);
+    std::vector<quillfen::SecureBuffer> keys;
+    for (const quillfen::KeyRequest& request : requests) {
+        quillfen::SecureBuffer& key = keys.emplace_back(32);
+        quillfen::pbkdf2_sha256::derive_with_openssl(request.password, request.salt,
+                                                     cheap_iterations, key.span());
+    }
+    return keys;
 }
 
 class CountingDialogs : public quillfen::Dialogs {
@@ -176,8 +183,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     CountingDialogs dialogs;
-    const auto outcome = quillfen::decrypt_file_with_key_derivation(
-        space.input, password, space.output_folder, dialogs, &cheap_key);
+    quillfen::FileBatchSeams seams;
+    seams.derive_keys = &cheap_keys;
+    const auto outcome =
+        quillfen::process_file_alone(quillfen::file_decryption, space.input, password,
+                                     space.output_folder, dialogs, std::move(seams));
     const auto expected = reference_decryption(password, file);
 
     std::vector<fs::path> left;

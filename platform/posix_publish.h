@@ -3,6 +3,13 @@
 // its final name without replacing anything on every file system, the mode
 // of an ordinary new file, and telling a name the drive refuses from a
 // folder that is missing or locked.
+//
+// Linux first: the no-replace rename is renameat2(RENAME_NOREPLACE), a Linux
+// call (glibc 2.28), so as it stands this builds for Linux only; another
+// POSIX system needs its own rename here. The umask is read from
+// /proc/self/status (Linux 4.7). The fallbacks are for drives and kernels,
+// not systems: a hard link, then a checked rename, where a file system lacks
+// the flag; setting the umask and back where /proc does not show it.
 
 #include <sys/types.h>
 

@@ -7,6 +7,7 @@
 #include "platform/file_failures.h"
 #include "platform/native_files.h"
 #include "platform/windows_api.h"
+#include "platform/windows_errors.h"
 #include "platform/windows_names.h"
 
 #include <algorithm>
@@ -19,81 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using namespace failure_text;
-// For a code the system has no text for.
-constexpr std::string_view unknown_error_prefix = "system error ";
-
-// Win32 error codes with the system's own text (FormatMessageW), in UTF-8 for
-// the message boxes. The standard library's system_category would give the
-// text in the ANSI code page, which is not UTF-8 and may lose characters.
-class WindowsCategory final : public std::error_category {
-public:
-    const char* name() const noexcept override { return "windows"; }
-
-    std::string message(int code) const override
-    {
-        wchar_t* text = nullptr;
-        // FORMAT_MESSAGE_IGNORE_INSERTS: some texts hold %1 placeholders that
-        // there are no arguments for.
-        const DWORD length = ::FormatMessageW(
-            FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                FORMAT_MESSAGE_IGNORE_INSERTS,
-            nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-        std::wstring wide(text ? text : L"", length);
-        ::LocalFree(text);
-        // The texts end in a line break that has no place in a box.
-        while (!wide.empty() &&
-               (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ')) {
-            wide.pop_back();
-        }
-        if (wide.empty()) {
-            return std::string(unknown_error_prefix) + std::to_string(static_cast<DWORD>(code));
-        }
-        return utf8_from_wide(wide);
-    }
-
-    std::error_condition default_error_condition(int code) const noexcept override
-    {
-        // Lets callers compare with std::errc as they would a system_category code.
-        return std::system_category().default_error_condition(code);
-    }
-
-private:
-    static std::string utf8_from_wide(const std::wstring& wide)
-    {
-        const int wide_length = static_cast<int>(wide.size());
-        const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, nullptr, 0,
-                                               nullptr, nullptr);
-        std::string out(static_cast<std::size_t>(std::max(size, 0)), '\0');
-        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, out.data(), size, nullptr,
-                              nullptr);
-        return out;
-    }
-};
-
-const std::error_category& windows_category()
-{
-    static const WindowsCategory category;
-    return category;
-}
-
-[[noreturn]] void throw_windows_error(DWORD error, std::string_view doing, const fs::path& path)
-{
-    throw std::system_error(static_cast<int>(error), windows_category(),
-                            std::string(doing) + " " + display_path(path));
-}
-
-bool is_exists_error(DWORD error)
-{
-    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-}
-
-// How Windows says no to a name (characters a FAT or exFAT drive or an SMB
-// server refuses); a missing folder (ERROR_PATH_NOT_FOUND) or a locked one
-// (ERROR_ACCESS_DENIED) has codes of its own.
-bool is_refused_name_error(DWORD error)
-{
-    return error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME;
-}
 
 // ReadFile and WriteFile take a 32-bit count.
 DWORD clamp_to_dword(std::size_t count)
@@ -284,8 +210,10 @@ void sync_folder(const fs::path& /*folder*/) noexcept
 bool is_out_of_space(const std::system_error& failure) noexcept
 {
     const int error = failure.code().value();
-    return &failure.code().category() == &windows_category() &&
-           (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL);
+    // The standard library's own failures name a full drive in its words.
+    return (&failure.code().category() == &windows_category() &&
+            (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL)) ||
+           failure.code() == std::errc::no_space_on_device;
 }
 
 bool something_exists_at(const fs::path& path)

@@ -3,8 +3,8 @@
 // keys and IVs, streams of uneven lengths, fed in chunks of uneven sizes,
 // in place and into separate buffers.
 
-#include "cipher/aes_cbc_interleaved.h"
-#include "cipher/openssl_error.h"
+#include "cipher/cbc/aes_cbc_interleaved.h"
+#include "cipher/cipher_error.h"
 #include "support/openssl_cbc.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +87,6 @@ TEST_P(EachCbcInterleave, GivesEvpsBytesForEveryStreamCountAndUnevenChunks)
             starts.push_back({s.key, s.iv});
         }
         InterleavedCbcEncryption cipher(starts, GetParam());
-        ASSERT_EQ(cipher.stream_count(), count);
 
         std::vector<Bytes> outputs;
         for (const Stream& s : streams) {

@@ -3,7 +3,7 @@
 // it, OpenSSL encrypts instead, and every file comes out as OpenSSL's own
 // PBKDF2 and EVP AES-256-CBC make it, with no box.
 
-#include "cipher/cbc_way_checks.h"
+#include "cipher/cbc/cbc_way_checks.h"
 #include "cipher/file_batch.h"
 #include "cipher/file_format.h"
 #include "support/openssl_cbc.h"

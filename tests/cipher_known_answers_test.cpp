@@ -2,9 +2,9 @@
 // the format's PBKDF2 (whose own published vectors are in
 // key_derivation_cross_check_test.cpp, for every way of computing it).
 
-#include "cipher/aes_cbc.h"
-#include "cipher/key_derivation.h"
-#include "cipher/openssl_error.h"
+#include "cipher/cbc/aes_cbc.h"
+#include "cipher/kdf/key_derivation.h"
+#include "cipher/cipher_error.h"
 #include "support/hex.h"
 
 #include <gtest/gtest.h>

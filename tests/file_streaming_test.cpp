@@ -3,6 +3,7 @@
 
 #include "cipher/file_cipher.h"
 #include "cipher/file_format.h"
+#include "cipher/stream_chunk.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 
@@ -37,7 +38,7 @@ using testing::read_bytes;
 using testing::TempFolder;
 using testing::write_bytes;
 
-constexpr std::size_t chunk = std::size_t{1} << 20;
+constexpr std::size_t chunk = stream_chunk_size;
 // Four chunks and a bit: five reads, four pauses between them.
 constexpr std::size_t content_size = 4 * chunk + 5;
 constexpr std::string_view password = "streaming";

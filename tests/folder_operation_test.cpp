@@ -1,6 +1,7 @@
 // The two buttons' runs, driven through scripted folder choosers and boxes.
 
 #include "folders/folder_operation.h"
+#include "cipher/file_cipher.h"
 #include "cipher/file_format.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"

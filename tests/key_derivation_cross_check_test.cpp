@@ -1,12 +1,13 @@
-// Each way of computing PBKDF2-HMAC-SHA256 held, directly, to published
-// vectors and to OpenSSL's PKCS5_PBKDF2_HMAC over a generated table that
-// crosses the lengths where SHA-256 and HMAC change behaviour.
+// Each way of computing one PBKDF2-HMAC-SHA256 key at any length held,
+// directly, to published vectors and to OpenSSL's PKCS5_PBKDF2_HMAC over a
+// generated table that crosses the lengths where SHA-256 and HMAC change
+// behaviour. The key ways of the program, which all give 32-byte keys, are
+// held to the same vectors in key_ways_test.cpp.
 
-#include "cipher/key_derivation.h"
-#include "cipher/openssl_error.h"
-#include "cipher/pbkdf2_sha256.h"
+#include "cipher/kdf/pbkdf2_sha256.h"
 #include "support/hex.h"
 #include "support/openssl_pbkdf2.h"
+#include "support/pbkdf2_vectors.h"
 
 #include <gtest/gtest.h>
 
@@ -36,19 +37,10 @@ void PrintTo(const Way& way, std::ostream* out)
     *out << way.name;
 }
 
-// The public entry point, whichever way it picks on this processor.
-void derive_as_dispatched(std::string_view password, std::span<const std::uint8_t> salt,
-                          unsigned iterations, std::span<std::uint8_t> key)
-{
-    const SecureBuffer derived = pbkdf2_hmac_sha256(password, salt, iterations, key.size());
-    std::copy(derived.data(), derived.data() + derived.size(), key.begin());
-}
-
 const Way ways[] = {
     {"ShaExtensions", &pbkdf2_sha256::derive_with_sha_extensions,
      pbkdf2_sha256::sha_extensions_usable()},
     {"OpenSslContexts", &pbkdf2_sha256::derive_with_openssl, true},
-    {"Dispatched", &derive_as_dispatched, true},
 };
 
 class EachWay : public ::testing::TestWithParam<Way> {
@@ -70,34 +62,9 @@ protected:
     }
 };
 
-struct Vector {
-    std::string password;
-    std::string salt;
-    unsigned iterations;
-    std::string expected_hex;
-};
-
-// The widely published "password"/"salt" PBKDF2-HMAC-SHA256 set, its
-// embedded-NUL case, and RFC 7914 section 11 (64 bytes: two output blocks).
-const Vector published_vectors[] = {
-    {"password", "salt", 1, "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
-    {"password", "salt", 2, "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"},
-    {"password", "salt", 4096, "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"},
-    {"passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096,
-     "348c89dbcbd32b2f32d814b8116e84cf2b17347ebc1800181c4e2a1fb8dd53e1c635518c7dac47e9"},
-    {std::string("pass\0word", 9), std::string("sa\0lt", 5), 4096,
-     "89b69d0516f829893c696226650a8687"},
-    {"passwd", "salt", 1,
-     "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
-     "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783"},
-    {"Password", "NaCl", 80000,
-     "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"
-     "a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d"},
-};
-
 TEST_P(EachWay, GivesThePublishedVectors)
 {
-    for (const auto& v : published_vectors) {
+    for (const auto& v : testing::published_pbkdf2_vectors) {
         const Bytes expected = from_hex(v.expected_hex);
         EXPECT_EQ(derive(v.password, bytes_of(v.salt), v.iterations, expected.size()), expected)
             << "password \"" << v.password << "\", " << v.iterations << " iterations";
@@ -154,12 +121,6 @@ TEST_P(EachWay, AgreesWithOpenSslAtTheFormatsIterationCount)
 
 INSTANTIATE_TEST_SUITE_P(KeyDerivation, EachWay, ::testing::ValuesIn(ways),
                          [](const ::testing::TestParamInfo<Way>& info) { return info.param.name; });
-
-TEST(KeyDerivation, RefusesZeroIterationsAndGivesAnEmptyKeyForLengthZero)
-{
-    EXPECT_THROW(pbkdf2_hmac_sha256("password", bytes_of("salt"), 0, 32), CipherError);
-    EXPECT_TRUE(pbkdf2_hmac_sha256("password", bytes_of("salt"), 1, 0).empty());
-}
 
 }  // namespace
 }  // namespace quillfen

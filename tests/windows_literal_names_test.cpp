@@ -220,7 +220,7 @@ TEST(WindowsLiteralNames, EachNameIsReadAndWrittenAsItselfOrRefusedInOneBox)
 }
 
 // Names made on Linux, listed by Wine as the Linux file system holds them:
-// tests/windows/foreign_names.sh makes them, as only the Unix side can, and
+// tests/wine/foreign_names.sh makes them, as only the Unix side can, and
 // tests/CMakeLists.txt runs these tests after it with the folder named in
 // QUILLFEN_FOREIGN_NAMES. Each misreading has a file for it to read
 // instead: "back\slash.txt" beside a folder "back" holding "slash.txt", and
@@ -230,7 +230,7 @@ TEST(WindowsForeignNames, ANameWithAColonOrABackslashIsRefusedNeverReadFromElsew
 {
     const char* fixture = std::getenv("QUILLFEN_FOREIGN_NAMES");
     if (fixture == nullptr) {
-        GTEST_SKIP() << "run through ctest, after tests/windows/foreign_names.sh";
+        GTEST_SKIP() << "run through ctest, after tests/wine/foreign_names.sh";
     }
     const fs::path top = fs::path(fixture).make_preferred();
     const fs::path current = at(top, L"current");

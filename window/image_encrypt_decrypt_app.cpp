@@ -19,6 +19,7 @@
 
 #include <limits>
 
+namespace quillfen {
 namespace {
 
 constexpr int label_point_size = 14;
@@ -34,41 +35,40 @@ constexpr int button_padding = 10;
 constexpr QKeyCombination encrypt_shortcut = Qt::ALT | Qt::Key_E;
 constexpr QKeyCombination decrypt_shortcut = Qt::ALT | Qt::Key_D;
 
-quillfen::Dialogs& chosen_dialogs(quillfen::Dialogs* given, std::unique_ptr<quillfen::Dialogs>& own,
-                                  QWidget* root)
+Dialogs& chosen_dialogs(Dialogs* given, std::unique_ptr<Dialogs>& own, QWidget* root)
 {
     if (given != nullptr) {
         return *given;
     }
-    own = std::make_unique<quillfen::QtDialogs>(root);
+    own = std::make_unique<QtDialogs>(root);
     return *own;
 }
 
 // The entry's text as UTF-8 bytes in a buffer that wipes itself. Qt's own
 // temporary copy of the bytes is wiped here; the entry keeps the text as typed.
-quillfen::SecureBuffer password_of(const QLineEdit* entry)
+SecureBuffer password_of(const QLineEdit* entry)
 {
     QByteArray utf8 = entry->text().toUtf8();
-    quillfen::SecureBuffer password(std::string_view(utf8.constData(), utf8.size()));
-    quillfen::wipe_memory(utf8.data(), static_cast<std::size_t>(utf8.size()));
+    SecureBuffer password(std::string_view(utf8.constData(), utf8.size()));
+    wipe_memory(utf8.data(), static_cast<std::size_t>(utf8.size()));
     return password;
 }
 
 }  // namespace
 
-ImageEncryptDecryptApp::ImageEncryptDecryptApp(QWidget* root, quillfen::Dialogs* dialogs)
+ImageEncryptDecryptApp::ImageEncryptDecryptApp(QWidget* root, Dialogs* dialogs)
     : root(root),
-      password_label(new QLabel(quillfen::texts::password_label.toString(), root)),
+      password_label(new QLabel(texts::password_label.toString(), root)),
       password_entry(new QLineEdit(root)),
       progress(new QProgressBar(root)),
-      encrypt_button(new QPushButton(quillfen::texts::encrypt_button.toString(), root)),
-      decrypt_button(new QPushButton(quillfen::texts::decrypt_button.toString(), root)),
+      encrypt_button(new QPushButton(texts::encrypt_button.toString(), root)),
+      decrypt_button(new QPushButton(texts::decrypt_button.toString(), root)),
       dialogs_(chosen_dialogs(dialogs, own_dialogs_, root)),
       runs_(root, {encrypt_button, decrypt_button})
 {
-    password_label->setFont(quillfen::label_font(label_point_size));
-    quillfen::set_label_colours(password_label, Qt::white, Qt::transparent);
-    quillfen::add_row(root, password_label, label_padding);
+    password_label->setFont(label_font(label_point_size));
+    set_label_colours(password_label, Qt::white, Qt::transparent);
+    add_row(root, password_label, label_padding);
     // Screen readers read the label with the entry.
     password_label->setBuddy(password_entry);
 
@@ -76,24 +76,24 @@ ImageEncryptDecryptApp::ImageEncryptDecryptApp(QWidget* root, quillfen::Dialogs*
     // A pasted passphrase is used whole: the entry's default limit would cut
     // it at 32,767 characters without a word.
     password_entry->setMaxLength(std::numeric_limits<int>::max());
-    password_entry->setPlaceholderText(quillfen::texts::password_hint.toString());
-    password_entry->setAccessibleName(quillfen::texts::password_accessible_name.toString());
+    password_entry->setPlaceholderText(texts::password_hint.toString());
+    password_entry->setAccessibleName(texts::password_accessible_name.toString());
     password_entry->setFixedWidth(entry_width);
-    password_entry->installEventFilter(new quillfen::CommandKeysTypeNothing(password_entry));
-    quillfen::add_row(root, password_entry, entry_padding);
+    password_entry->installEventFilter(new CommandKeysTypeNothing(password_entry));
+    add_row(root, password_entry, entry_padding);
 
     // Shown at its initial state for good: no operation reports progress.
     progress->setFixedWidth(progress_width);
-    progress->setAccessibleName(quillfen::texts::progress_accessible_name.toString());
-    quillfen::add_row(root, progress, progress_padding);
+    progress->setAccessibleName(texts::progress_accessible_name.toString());
+    add_row(root, progress, progress_padding);
 
     // Return and Enter press a focused button, as Space does.
     encrypt_button->setAutoDefault(true);
     decrypt_button->setAutoDefault(true);
     encrypt_button->setShortcut(QKeySequence(encrypt_shortcut));
     decrypt_button->setShortcut(QKeySequence(decrypt_shortcut));
-    quillfen::add_row(root, encrypt_button, button_padding);
-    quillfen::add_row(root, decrypt_button, button_padding);
+    add_row(root, encrypt_button, button_padding);
+    add_row(root, decrypt_button, button_padding);
 
     QObject::connect(encrypt_button, &QPushButton::clicked, encrypt_button,
                      [this] { encrypt_folder(); });
@@ -105,17 +105,18 @@ ImageEncryptDecryptApp::~ImageEncryptDecryptApp() = default;
 
 void ImageEncryptDecryptApp::encrypt_folder()
 {
-    run(quillfen::folder_encryption);
+    run(folder_encryption);
 }
 
 void ImageEncryptDecryptApp::decrypt_folder()
 {
-    run(quillfen::folder_decryption);
+    run(folder_decryption);
 }
 
-void ImageEncryptDecryptApp::run(const quillfen::FolderOperation& operation)
+void ImageEncryptDecryptApp::run(const FolderOperation& operation)
 {
-    runs_.run([&] {
-        quillfen::run_folder_operation(operation, password_of(password_entry).view(), dialogs_);
-    });
+    runs_.run(
+        [&] { run_folder_operation(operation, password_of(password_entry).view(), dialogs_); });
 }
+
+}  // namespace quillfen

@@ -15,14 +15,17 @@ class QPushButton;
 class QWidget;
 
 namespace quillfen {
-struct FolderOperation;
-}
 
+struct FolderOperation;
+
+// In the program's namespace, like every other class of it: the file names
+// the core's types as they are, without a prefix on each, and the class's
+// name cannot meet one from Qt or a test's own.
 class ImageEncryptDecryptApp {
 public:
     // Adds the rows to `root`. Boxes and choosers go through `dialogs`, or,
     // when it is null, through Qt's own, modal over `root`.
-    explicit ImageEncryptDecryptApp(QWidget* root, quillfen::Dialogs* dialogs = nullptr);
+    explicit ImageEncryptDecryptApp(QWidget* root, Dialogs* dialogs = nullptr);
     ~ImageEncryptDecryptApp();
     // The buttons call back into this object, so it stays where it was made.
     ImageEncryptDecryptApp(const ImageEncryptDecryptApp&) = delete;
@@ -41,9 +44,11 @@ public:
     QPushButton* decrypt_button;
 
 private:
-    void run(const quillfen::FolderOperation& operation);
+    void run(const FolderOperation& operation);
 
-    std::unique_ptr<quillfen::Dialogs> own_dialogs_;
-    quillfen::Dialogs& dialogs_;
-    quillfen::OneRunAtATime runs_;
+    std::unique_ptr<Dialogs> own_dialogs_;
+    Dialogs& dialogs_;
+    OneRunAtATime runs_;
 };
+
+}  // namespace quillfen

@@ -5,8 +5,6 @@
 include(GNUInstallDirs)
 set(QUILLFEN_LINUX_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(QUILLFEN_DESKTOP_DIR ${PROJECT_BINARY_DIR}/desktop)
-set(QUILLFEN_MAINTAINER "Quillfen maintainers <maintainers@quillfen.example>"
-    CACHE STRING "Name and address in the package's Maintainer field")
 set(QUILLFEN_RELEASE_DATE 2026-12-21)
 set(QUILLFEN_RELEASE_DATE_RFC2822 "Mon, 21 Dec 2026 00:00:00 +0000")
 

@@ -37,7 +37,7 @@ int main(int argc, char** argv)
     quillfen::testing::ScriptedDialogs dialogs({quillfen::path_from_chooser_text(arguments[2]),
                                                 quillfen::path_from_chooser_text(arguments[3])});
     quillfen::ProgramWindow window(QStringLiteral("no-such-picture.png"), &dialogs);
-    ImageEncryptDecryptApp& controls = window.app_instance;
+    quillfen::ImageEncryptDecryptApp& controls = window.app_instance;
     controls.password_entry->setText(arguments[4]);
     if (encrypt) {
         controls.encrypt_folder();

@@ -1,0 +1,274 @@
+#include "cipher/kdf/key_ways.h"
+#include "cipher/kdf/key_way_checks.h"
+
+#include "cipher/file_format.h"
+#include "cipher/cipher_error.h"
+#include "cipher/cipher_texts.h"
+#include "cipher/kdf/pbkdf2_lanes.h"
+#include "cipher/kdf/pbkdf2_sha256.h"
+#include "cipher/secret_memory.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <string>
+
+namespace quillfen {
+namespace {
+
+using cipher_texts::no_iterations;
+
+// OpenSSL's PBKDF2 takes its lengths and count as int: every way refuses
+// what it would refuse, so that all refuse the same.
+constexpr std::size_t largest_input = static_cast<std::size_t>(std::numeric_limits<int>::max());
+
+// Sixteen lanes cost as much as sixteen keys whether or not they are all
+// used: on Zen 5 a run takes as long as 13 keys on two SHA chains, so they
+// pay from 14 keys on. Eight AVX2 lanes take about as long as four keys by
+// OpenSSL.
+constexpr std::size_t fewest_for_avx512 = 14;
+constexpr std::size_t fewest_for_avx2 = 4;
+
+// Published PBKDF2-HMAC-SHA256 answers (the "password"/"salt" set), 4,096
+// iterations, the first 32 bytes. Lanes alternate between the two, so a way
+// that mixes up lanes fails as well as one that computes wrongly.
+struct KnownAnswer {
+    std::string_view password;
+    std::string_view salt;
+    std::array<std::uint8_t, 32> key;
+};
+constexpr unsigned known_answer_iterations = 4096;
+constexpr KnownAnswer known_answers[] = {
+    {"password", "salt", {0xc5, 0xe4, 0x78, 0xd5, 0x92, 0x88, 0xc8, 0x41, 0xaa, 0x53, 0x0d,
+                          0xb6, 0x84, 0x5c, 0x4c, 0x8d, 0x96, 0x28, 0x93, 0xa0, 0x01, 0xce,
+                          0x4e, 0x11, 0xa4, 0x96, 0x38, 0x73, 0xaa, 0x98, 0x13, 0x4a}},
+    {"passwordPASSWORDpassword",
+     "saltSALTsaltSALTsaltSALTsaltSALTsalt",
+     {0x34, 0x8c, 0x89, 0xdb, 0xcb, 0xd3, 0x2b, 0x2f, 0x32, 0xd8, 0x14,
+      0xb8, 0x11, 0x6e, 0x84, 0xcf, 0x2b, 0x17, 0x34, 0x7e, 0xbc, 0x18,
+      0x00, 0x18, 0x1c, 0x4e, 0x2a, 0x1f, 0xb8, 0xdd, 0x53, 0xe1}},
+};
+
+std::span<const std::uint8_t> bytes_of(std::string_view text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+void check_inputs(std::span<const KeyRequest> requests, unsigned iterations)
+{
+    if (iterations == 0) {
+        throw CipherError(std::string(no_iterations));
+    }
+    if (iterations > static_cast<unsigned>(largest_input)) {
+        throw CipherError(std::string(cipher_texts::key_input_too_long));
+    }
+    for (const KeyRequest& request : requests) {
+        if (request.password.size() > largest_input || request.salt.size() > largest_input) {
+            throw CipherError(std::string(cipher_texts::key_input_too_long));
+        }
+    }
+}
+
+void run_lanes(void (*run)(std::span<pbkdf2_lanes::Lane>, unsigned),
+               std::span<const KeyRequest> requests, unsigned iterations,
+               std::span<SecureBuffer> keys)
+{
+    // The lanes' keyed states live in the locked memory of secrets.
+    struct Lanes : InSecretMemory<> {
+        std::array<pbkdf2_lanes::Lane, pbkdf2_lanes::avx512_width> lanes;
+    };
+    const auto held = std::make_unique<Lanes>();
+    auto& lanes = held->lanes;
+    const std::size_t count = std::min(requests.size(), lanes.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        pbkdf2_lanes::start_lane(requests[i].password, requests[i].salt, lanes[i]);
+    }
+    run(std::span(lanes).first(count), iterations - 1);
+    for (std::size_t i = 0; i < count; ++i) {
+        keys[i] = SecureBuffer(format::key_size);
+        pbkdf2_lanes::lane_key(lanes[i], keys[i].span().first<32>());
+    }
+}
+
+static_assert(widest_key_way_width ==
+              std::max({std::size_t{1}, pbkdf2_lanes::sha_pair_width, pbkdf2_lanes::avx2_width,
+                        pbkdf2_lanes::avx512_width}));
+
+}  // namespace
+
+std::string_view key_way_name(KeyWay way) noexcept
+{
+    switch (way) {
+    case KeyWay::openssl:
+        return "openssl";
+    case KeyWay::sha_extensions:
+        return "sha_extensions";
+    case KeyWay::sha_extensions_pair:
+        return "sha_extensions_pair";
+    case KeyWay::avx2_lanes:
+        return "avx2_lanes";
+    case KeyWay::avx512_lanes:
+        return "avx512_lanes";
+    }
+    return "unknown";
+}
+
+std::size_t key_way_width(KeyWay way) noexcept
+{
+    switch (way) {
+    case KeyWay::sha_extensions_pair:
+        return pbkdf2_lanes::sha_pair_width;
+    case KeyWay::avx2_lanes:
+        return pbkdf2_lanes::avx2_width;
+    case KeyWay::avx512_lanes:
+        return pbkdf2_lanes::avx512_width;
+    default:
+        return 1;
+    }
+}
+
+bool key_way_usable(KeyWay way) noexcept
+{
+    switch (way) {
+    case KeyWay::openssl:
+        return true;
+    case KeyWay::sha_extensions:
+        return pbkdf2_sha256::sha_extensions_usable();
+    case KeyWay::sha_extensions_pair:
+        return pbkdf2_lanes::sha_extensions_pair_usable();
+    case KeyWay::avx2_lanes:
+        return pbkdf2_lanes::avx2_usable();
+    case KeyWay::avx512_lanes:
+        return pbkdf2_lanes::avx512_usable();
+    }
+    return false;
+}
+
+KeyWay key_way_for(std::size_t pending, std::span<const KeyWay> usable) noexcept
+{
+    const auto has = [usable](KeyWay way) {
+        return std::find(usable.begin(), usable.end(), way) != usable.end();
+    };
+    if (pending >= fewest_for_avx512 && has(KeyWay::avx512_lanes)) {
+        return KeyWay::avx512_lanes;
+    }
+    if (has(KeyWay::sha_extensions)) {
+        return pending >= 2 && has(KeyWay::sha_extensions_pair) ? KeyWay::sha_extensions_pair
+                                                                : KeyWay::sha_extensions;
+    }
+    if (pending >= fewest_for_avx2 && has(KeyWay::avx2_lanes)) {
+        return KeyWay::avx2_lanes;
+    }
+    return KeyWay::openssl;
+}
+
+KeyWay key_way_for(std::size_t pending) noexcept
+{
+    std::array<KeyWay, all_key_ways.size()> usable{};
+    const auto end = std::copy_if(all_key_ways.begin(), all_key_ways.end(), usable.begin(),
+                                  [](KeyWay way) { return key_way_usable(way); });
+    return key_way_for(pending, std::span(usable.begin(), end));
+}
+
+void run_key_way(KeyWay way, std::span<const KeyRequest> requests, unsigned iterations,
+                 std::span<SecureBuffer> keys)
+{
+    switch (way) {
+    case KeyWay::openssl:
+    case KeyWay::sha_extensions:
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            keys[i] = SecureBuffer(format::key_size);
+            if (way == KeyWay::openssl) {
+                pbkdf2_sha256::derive_with_openssl(requests[i].password, requests[i].salt,
+                                                   iterations, keys[i].span());
+            } else {
+                pbkdf2_sha256::derive_with_sha_extensions(requests[i].password, requests[i].salt,
+                                                          iterations, keys[i].span());
+            }
+        }
+        return;
+    case KeyWay::sha_extensions_pair:
+        return run_lanes(&pbkdf2_lanes::run_sha_extensions_pair, requests, iterations, keys);
+    case KeyWay::avx2_lanes:
+        return run_lanes(&pbkdf2_lanes::run_avx2, requests, iterations, keys);
+    case KeyWay::avx512_lanes:
+        return run_lanes(&pbkdf2_lanes::run_avx512, requests, iterations, keys);
+    }
+}
+
+bool KeyWayChecks::passed(KeyWay way)
+{
+    auto& result = passed_[static_cast<std::size_t>(way)];
+    if (!result) {
+        const std::size_t width = key_way_width(way);
+        std::vector<KeyRequest> requests;
+        for (std::size_t i = 0; i < width; ++i) {
+            const KnownAnswer& answer = known_answers[i % std::size(known_answers)];
+            requests.push_back({answer.password, bytes_of(answer.salt)});
+        }
+        std::vector<SecureBuffer> keys(width);
+        run_(way, requests, known_answer_iterations, keys);
+        bool all_match = true;
+        for (std::size_t i = 0; i < width; ++i) {
+            const auto& expected = known_answers[i % std::size(known_answers)].key;
+            all_match = all_match && keys[i].size() == expected.size() &&
+                        std::equal(expected.begin(), expected.end(), keys[i].data());
+        }
+        result = all_match;
+    }
+    return *result;
+}
+
+std::vector<SecureBuffer> derive_keys_checked(std::span<const KeyRequest> requests,
+                                              unsigned iterations, KeyWayChecks& checks,
+                                              const std::function<void()>& between_runs)
+{
+    check_inputs(requests, iterations);
+    std::vector<SecureBuffer> keys(requests.size());
+    for (std::size_t done = 0; done < requests.size();) {
+        if (done != 0 && between_runs) {
+            between_runs();
+        }
+        KeyWay way = key_way_for(requests.size() - done);
+        if (way != KeyWay::openssl && !checks.passed(way)) {
+            way = KeyWay::openssl;
+        }
+        const std::size_t count = std::min(key_way_width(way), requests.size() - done);
+        checks.run()(way, requests.subspan(done, count), iterations,
+                     std::span(keys).subspan(done, count));
+        done += count;
+    }
+    return keys;
+}
+
+std::vector<SecureBuffer> derive_keys(std::span<const KeyRequest> requests)
+{
+    return derive_keys(requests, {});
+}
+
+std::vector<SecureBuffer> derive_keys(std::span<const KeyRequest> requests,
+                                      const std::function<void()>& between_runs)
+{
+    // One set of checks for the whole program: each way is checked once.
+    static KeyWayChecks checks;
+    return derive_keys_checked(requests, format::pbkdf2_iterations, checks, between_runs);
+}
+
+std::vector<SecureBuffer> derive_keys_by(KeyWay way, std::span<const KeyRequest> requests,
+                                         unsigned iterations)
+{
+    if (!key_way_usable(way)) {
+        throw CipherError(std::string(cipher_texts::key_way_not_usable));
+    }
+    check_inputs(requests, iterations);
+    std::vector<SecureBuffer> keys(requests.size());
+    for (std::size_t done = 0; done < requests.size();) {
+        const std::size_t count = std::min(key_way_width(way), requests.size() - done);
+        run_key_way(way, requests.subspan(done, count), iterations,
+                    std::span(keys).subspan(done, count));
+        done += count;
+    }
+    return keys;
+}
+
+}  // namespace quillfen
