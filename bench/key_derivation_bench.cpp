@@ -86,6 +86,52 @@ void add_per_key(std::string_view measure, Results& results, std::size_t count,
     add(measure, results, work, count);
 }
 
+// Each call of `way` at its full width and a floor chain, taking turns as to
+// which goes first; a sample is the pair's ratio, per key.
+void add_over_floor(std::string_view measure, Results& results, KeyWay way)
+{
+    const std::size_t width = key_way_width(way);
+    benchmark::RegisterBenchmark(
+        std::string(measure).c_str(),
+        [&results, measure, way, width](benchmark::State& state) {
+            std::uint64_t call = 0;
+            std::vector<Salt> salts(width);
+            for (auto _ : state) {
+                std::vector<KeyRequest> requests;
+                for (std::size_t i = 0; i < width; ++i) {
+                    salts[i] = salt_number(call * width + i);
+                    requests.push_back({password, salts[i]});
+                }
+                const auto time_floor = [] {
+                    const Stopwatch watch;
+                    benchmark::DoNotOptimize(sha256_floor_chain(floor_compressions));
+                    return watch.seconds();
+                };
+                const auto time_way = [&] {
+                    const Stopwatch watch;
+                    const std::vector<SecureBuffer> keys =
+                        derive_keys_by(way, requests, format::pbkdf2_iterations);
+                    benchmark::DoNotOptimize(keys.data());
+                    return watch.seconds();
+                };
+                double floor_seconds = 0;
+                double way_seconds = 0;
+                if (call++ % 2 == 0) {
+                    floor_seconds = time_floor();
+                    way_seconds = time_way();
+                } else {
+                    way_seconds = time_way();
+                    floor_seconds = time_floor();
+                }
+                state.SetIterationTime(way_seconds);
+                results.add(measure, way_seconds / static_cast<double>(width) / floor_seconds);
+            }
+        })
+        ->UseManualTime()
+        ->Repetitions(repetitions)
+        ->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
 void register_key_derivation_benchmarks(Results& results)
@@ -125,6 +171,18 @@ void register_key_derivation_benchmarks(Results& results)
                         [way](std::span<const KeyRequest> requests) {
                             return derive_keys_by(way, requests, format::pbkdf2_iterations);
                         });
+        }
+    }
+    if (sha256_floor_available()) {
+        const std::pair<KeyWay, std::string_view> paired_ways[] = {
+            {KeyWay::sha_extensions_pair, measure::sha_extensions_pair_over_floor},
+            {KeyWay::avx2_lanes, measure::avx2_lanes_over_floor},
+            {KeyWay::avx512_lanes, measure::avx512_lanes_over_floor},
+        };
+        for (const auto& [way, measure] : paired_ways) {
+            if (key_way_usable(way)) {
+                add_over_floor(measure, results, way);
+            }
         }
     }
     // And as the program picks them.

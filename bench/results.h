@@ -22,6 +22,14 @@ inline constexpr std::string_view pkcs5 = "kdf/PKCS5_PBKDF2_HMAC";
 inline constexpr std::string_view sha_extensions_pair_way = "kdf/way_sha_extensions_pair_per_key";
 inline constexpr std::string_view avx2_lanes_way = "kdf/way_avx2_lanes_per_key";
 inline constexpr std::string_view avx512_lanes_way = "kdf/way_avx512_lanes_per_key";
+// The same ways, each call paired with a floor chain timed beside it; the
+// pair's ratio is a sample of its own, steadier than a ratio of medians on a
+// machine whose speed comes and goes.
+inline constexpr std::string_view sha_extensions_pair_over_floor =
+    "kdf/way_sha_extensions_pair_per_key:over_floor";
+inline constexpr std::string_view avx2_lanes_over_floor = "kdf/way_avx2_lanes_per_key:over_floor";
+inline constexpr std::string_view avx512_lanes_over_floor =
+    "kdf/way_avx512_lanes_per_key:over_floor";
 inline constexpr std::string_view derive_keys_16 = "kdf/derive_keys_16_per_key";
 inline constexpr std::string_view derive_keys_2 = "kdf/derive_keys_2_per_key";
 

@@ -2,7 +2,8 @@
 // the limit of its work: the keys alone, derived 16 at a time, plus a copy
 // of the same files without cipher (read, written to a new file, synced,
 // renamed into place). Each sample times the run and its limit back to
-// back; their ratio is a sample of its own.
+// back, taking turns as to which goes first; their ratio is a sample of its
+// own.
 
 #include "bench/bench_support.h"
 #include "bench/benchmarks.h"
@@ -110,24 +111,40 @@ void time_against_limit(benchmark::State& state, Results& results, const fs::pat
                         std::size_t files, std::string_view run_measure,
                         std::string_view ratio_measure)
 {
+    unsigned sample = 0;
     for (auto _ : state) {
         const fs::path base = plain.parent_path();
         const testing::TempFolder encrypted(base, "out");
         const testing::TempFolder copied(base, "copy");
-        flush_file_systems();
-        const Stopwatch run_watch;
-        testing::ScriptedDialogs dialogs({plain, encrypted.path()});
-        const RunCounts counts = run_folder_operation(folder_encryption, password, dialogs);
-        const double run_seconds = run_watch.seconds();
-        if (!counts.all_done() || counts.written != files) {
+        const auto time_run = [&] {
+            flush_file_systems();
+            const Stopwatch watch;
+            testing::ScriptedDialogs dialogs({plain, encrypted.path()});
+            const RunCounts counts = run_folder_operation(folder_encryption, password, dialogs);
+            return counts.all_done() && counts.written == files ? watch.seconds() : -1.0;
+        };
+        const auto time_limit = [&] {
+            flush_file_systems();
+            const Stopwatch watch;
+            derive_keys_alone(files);
+            copy_tree(plain, copied.path());
+            return watch.seconds();
+        };
+        // Which goes first alternates, so that a machine growing busier or
+        // quieter weighs on both alike.
+        double run_seconds = 0;
+        double limit_seconds = 0;
+        if (sample++ % 2 == 0) {
+            run_seconds = time_run();
+            limit_seconds = time_limit();
+        } else {
+            limit_seconds = time_limit();
+            run_seconds = time_run();
+        }
+        if (run_seconds < 0) {
             state.SkipWithError("a file was not written");
             return;
         }
-        flush_file_systems();
-        const Stopwatch limit_watch;
-        derive_keys_alone(files);
-        copy_tree(plain, copied.path());
-        const double limit_seconds = limit_watch.seconds();
         state.SetIterationTime(run_seconds);
         results.add(run_measure, run_seconds / static_cast<double>(files));
         results.add(ratio_measure, run_seconds / limit_seconds);
@@ -155,7 +172,7 @@ void register_tree_benchmarks(const BenchSettings& settings, Results& results)
     };
     for (const Case& one : cases) {
         const auto tree = std::make_shared<Tree>();
-        add_sampled(one.run_measure, 3,
+        add_sampled(one.run_measure, 5,
                     [&results, tree, where, files, one, &settings](benchmark::State& state) {
                         const fs::path plain = tree_of(*tree, where, one.name, files, one.folders,
                                                        settings.small_file_bytes);
