@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quillfen::bench {
@@ -35,6 +36,20 @@ void add_sampled(std::string_view name, int samples, Body body)
         ->Iterations(1)
         ->Repetitions(samples)
         ->Unit(benchmark::kMillisecond);
+}
+
+// Runs `first` and `second`, each returning the seconds it took, back to
+// back, the one going first changing with `turn`, so that a machine growing
+// busier or quieter weighs on both alike. Gives {first's, second's}.
+template <typename First, typename Second>
+std::pair<double, double> time_in_turns(std::uint64_t turn, First first, Second second)
+{
+    if (turn % 2 == 0) {
+        const double first_seconds = first();
+        return {first_seconds, second()};
+    }
+    const double second_seconds = second();
+    return {first(), second_seconds};
 }
 
 class Stopwatch {

@@ -36,100 +36,89 @@ Salt salt_number(std::uint64_t n)
     return salt;
 }
 
-// Each sample is the time of one call, divided by the keys it derives.
-void timed(benchmark::State& state, Results& results, std::string_view measure,
-           const std::function<void(std::uint64_t)>& work, std::size_t keys_per_call)
-{
-    std::uint64_t call = 0;
-    for (auto _ : state) {
-        const Stopwatch watch;
-        work(call++);
-        const double seconds = watch.seconds();
-        state.SetIterationTime(seconds);
-        results.add(measure, seconds / static_cast<double>(keys_per_call));
-    }
-}
-
 // Many short repetitions, which random interleaving spreads among those of
 // the other ways, so that all are measured under the same conditions.
 constexpr int repetitions = 10;
 
-void add(std::string_view measure, Results& results, std::function<void(std::uint64_t)> work,
-         std::size_t keys_per_call = 1)
+void register_repeated(std::string_view measure, std::function<void(benchmark::State&)> body)
 {
-    benchmark::RegisterBenchmark(std::string(measure).c_str(),
-                                 [&results, measure, work, keys_per_call](benchmark::State& state) {
-                                     timed(state, results, measure, work, keys_per_call);
-                                 })
+    benchmark::RegisterBenchmark(std::string(measure).c_str(), std::move(body))
         ->UseManualTime()
         ->Repetitions(repetitions)
         ->Unit(benchmark::kMillisecond);
 }
 
-// `count` keys of one password and as many different salts, as one folder's
-// files have.
+// Each sample is the time of one call, divided by the keys it derives.
+void add(std::string_view measure, Results& results, std::function<void(std::uint64_t)> work,
+         std::size_t keys_per_call = 1)
+{
+    register_repeated(measure, [&results, measure, work, keys_per_call](benchmark::State& state) {
+        std::uint64_t call = 0;
+        for (auto _ : state) {
+            const Stopwatch watch;
+            work(call++);
+            const double seconds = watch.seconds();
+            state.SetIterationTime(seconds);
+            results.add(measure, seconds / static_cast<double>(keys_per_call));
+        }
+    });
+}
+
+// Call `n`'s `count` keys of one password and as many different salts, as one
+// folder's files have; `salts` holds the salts the requests point into.
+std::vector<KeyRequest> requests_of_call(std::uint64_t n, std::size_t count,
+                                         std::vector<Salt>& salts)
+{
+    salts.resize(count);
+    std::vector<KeyRequest> requests;
+    for (std::size_t i = 0; i < count; ++i) {
+        salts[i] = salt_number(n * count + i);
+        requests.push_back({password, salts[i]});
+    }
+    return requests;
+}
+
+using DeriveKeys = std::function<std::vector<SecureBuffer>(std::span<const KeyRequest>)>;
+
 void add_per_key(std::string_view measure, Results& results, std::size_t count,
-                 std::function<std::vector<SecureBuffer>(std::span<const KeyRequest>)> derive)
+                 DeriveKeys derive)
 {
     const auto work = [count, derive](std::uint64_t n) {
         std::vector<Salt> salts;
-        for (std::size_t i = 0; i < count; ++i) {
-            salts.push_back(salt_number(n * count + i));
-        }
-        std::vector<KeyRequest> requests;
-        for (const Salt& salt : salts) {
-            requests.push_back({password, salt});
-        }
-        const std::vector<SecureBuffer> keys = derive(requests);
+        const std::vector<SecureBuffer> keys = derive(requests_of_call(n, count, salts));
         benchmark::DoNotOptimize(keys.data());
     };
     add(measure, results, work, count);
 }
 
-// Each call of `way` at its full width and a floor chain, taking turns as to
-// which goes first; a sample is the pair's ratio, per key.
+// Each call of `way` at its full width beside a floor chain, taking turns
+// as to which goes first; a sample is the pair's ratio, per key.
 void add_over_floor(std::string_view measure, Results& results, KeyWay way)
 {
     const std::size_t width = key_way_width(way);
-    benchmark::RegisterBenchmark(
-        std::string(measure).c_str(),
-        [&results, measure, way, width](benchmark::State& state) {
-            std::uint64_t call = 0;
-            std::vector<Salt> salts(width);
-            for (auto _ : state) {
-                std::vector<KeyRequest> requests;
-                for (std::size_t i = 0; i < width; ++i) {
-                    salts[i] = salt_number(call * width + i);
-                    requests.push_back({password, salts[i]});
-                }
-                const auto time_floor = [] {
-                    const Stopwatch watch;
-                    benchmark::DoNotOptimize(sha256_floor_chain(floor_compressions));
-                    return watch.seconds();
-                };
-                const auto time_way = [&] {
+    register_repeated(measure, [&results, measure, way, width](benchmark::State& state) {
+        std::uint64_t call = 0;
+        std::vector<Salt> salts;
+        for (auto _ : state) {
+            const std::vector<KeyRequest> requests = requests_of_call(call, width, salts);
+            const auto [way_seconds, floor_seconds] = time_in_turns(
+                call++,
+                [&] {
                     const Stopwatch watch;
                     const std::vector<SecureBuffer> keys =
                         derive_keys_by(way, requests, format::pbkdf2_iterations);
                     benchmark::DoNotOptimize(keys.data());
                     return watch.seconds();
-                };
-                double floor_seconds = 0;
-                double way_seconds = 0;
-                if (call++ % 2 == 0) {
-                    floor_seconds = time_floor();
-                    way_seconds = time_way();
-                } else {
-                    way_seconds = time_way();
-                    floor_seconds = time_floor();
-                }
-                state.SetIterationTime(way_seconds);
-                results.add(measure, way_seconds / static_cast<double>(width) / floor_seconds);
-            }
-        })
-        ->UseManualTime()
-        ->Repetitions(repetitions)
-        ->Unit(benchmark::kMillisecond);
+                },
+                [] {
+                    const Stopwatch watch;
+                    benchmark::DoNotOptimize(sha256_floor_chain(floor_compressions));
+                    return watch.seconds();
+                });
+            state.SetIterationTime(way_seconds);
+            results.add(measure, way_seconds / static_cast<double>(width) / floor_seconds);
+        }
+    });
 }
 
 }  // namespace
@@ -159,30 +148,29 @@ void register_key_derivation_benchmarks(Results& results)
         });
     }
 
-    // Each way of deriving several keys at once, forced on, at its full width.
-    const std::pair<KeyWay, std::string_view> batch_ways[] = {
-        {KeyWay::sha_extensions_pair, measure::sha_extensions_pair_way},
-        {KeyWay::avx2_lanes, measure::avx2_lanes_way},
-        {KeyWay::avx512_lanes, measure::avx512_lanes_way},
+    // Each way of deriving several keys at once, forced on, at its full width:
+    // alone, and each call beside a floor chain.
+    struct BatchWay {
+        KeyWay way;
+        std::string_view per_key;
+        std::string_view over_floor;
     };
-    for (const auto& [way, measure] : batch_ways) {
-        if (key_way_usable(way)) {
-            add_per_key(measure, results, key_way_width(way),
-                        [way](std::span<const KeyRequest> requests) {
-                            return derive_keys_by(way, requests, format::pbkdf2_iterations);
-                        });
+    const BatchWay batch_ways[] = {
+        {KeyWay::sha_extensions_pair, measure::sha_extensions_pair_way,
+         measure::sha_extensions_pair_over_floor},
+        {KeyWay::avx2_lanes, measure::avx2_lanes_way, measure::avx2_lanes_over_floor},
+        {KeyWay::avx512_lanes, measure::avx512_lanes_way, measure::avx512_lanes_over_floor},
+    };
+    for (const BatchWay& batch : batch_ways) {
+        if (!key_way_usable(batch.way)) {
+            continue;
         }
-    }
-    if (sha256_floor_available()) {
-        const std::pair<KeyWay, std::string_view> paired_ways[] = {
-            {KeyWay::sha_extensions_pair, measure::sha_extensions_pair_over_floor},
-            {KeyWay::avx2_lanes, measure::avx2_lanes_over_floor},
-            {KeyWay::avx512_lanes, measure::avx512_lanes_over_floor},
-        };
-        for (const auto& [way, measure] : paired_ways) {
-            if (key_way_usable(way)) {
-                add_over_floor(measure, results, way);
-            }
+        add_per_key(batch.per_key, results, key_way_width(batch.way),
+                    [way = batch.way](std::span<const KeyRequest> requests) {
+                        return derive_keys_by(way, requests, format::pbkdf2_iterations);
+                    });
+        if (sha256_floor_available()) {
+            add_over_floor(batch.over_floor, results, batch.way);
         }
     }
     // And as the program picks them.

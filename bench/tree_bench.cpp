@@ -111,7 +111,7 @@ void time_against_limit(benchmark::State& state, Results& results, const fs::pat
                         std::size_t files, std::string_view run_measure,
                         std::string_view ratio_measure)
 {
-    unsigned sample = 0;
+    std::uint64_t sample = 0;
     for (auto _ : state) {
         const fs::path base = plain.parent_path();
         const testing::TempFolder encrypted(base, "out");
@@ -130,17 +130,7 @@ void time_against_limit(benchmark::State& state, Results& results, const fs::pat
             copy_tree(plain, copied.path());
             return watch.seconds();
         };
-        // Which goes first alternates, so that a machine growing busier or
-        // quieter weighs on both alike.
-        double run_seconds = 0;
-        double limit_seconds = 0;
-        if (sample++ % 2 == 0) {
-            run_seconds = time_run();
-            limit_seconds = time_limit();
-        } else {
-            limit_seconds = time_limit();
-            run_seconds = time_run();
-        }
+        const auto [run_seconds, limit_seconds] = time_in_turns(sample++, time_run, time_limit);
         if (run_seconds < 0) {
             state.SkipWithError("a file was not written");
             return;
