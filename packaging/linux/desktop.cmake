@@ -5,8 +5,8 @@
 include(GNUInstallDirs)
 set(QUILLFEN_LINUX_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(QUILLFEN_DESKTOP_DIR ${PROJECT_BINARY_DIR}/desktop)
-set(QUILLFEN_RELEASE_DATE 2026-12-21)
-set(QUILLFEN_RELEASE_DATE_RFC2822 "Mon, 21 Dec 2026 00:00:00 +0000")
+# The release notes of the changelog and the metadata, from CHANGELOG.md.
+include(${QUILLFEN_LINUX_DIR}/release_notes.cmake)
 
 configure_file(${QUILLFEN_LINUX_DIR}/quillfen.desktop.in
                ${QUILLFEN_DESKTOP_DIR}/${QUILLFEN_APP_ID}.desktop @ONLY)
@@ -44,7 +44,7 @@ endif()
 # files are reproducible.
 find_program(QUILLFEN_GZIP gzip REQUIRED)
 set(doc_dir ${QUILLFEN_DESKTOP_DIR}/doc)
-configure_file(${QUILLFEN_LINUX_DIR}/changelog.in ${doc_dir}/changelog @ONLY)
+file(CONFIGURE OUTPUT ${doc_dir}/changelog CONTENT "@QUILLFEN_DEB_CHANGELOG@" @ONLY)
 configure_file(${QUILLFEN_LINUX_DIR}/copyright.in ${doc_dir}/copyright @ONLY)
 configure_file(${QUILLFEN_LINUX_DIR}/quillfen.1 ${doc_dir}/quillfen.1 COPYONLY)
 set(compressed)
