@@ -2,6 +2,7 @@
 
 #include "window/badge_row.h"
 #include "window/main_window.h"
+#include "window/qt_translations.h"
 #include "window/theme.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ void set_up_application(QApplication& application)
     QApplication::setApplicationName(application_name.toString());
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(QUILLFEN_APP_ID));
+    install_qt_translations(application);
     apply_dark_appearance(application);
 }
 

@@ -14,8 +14,8 @@ class QApplication;
 
 namespace quillfen {
 
-// The application's name, its desktop entry's name and the appearance. Call
-// once, before any window is made.
+// The application's name, its desktop entry's name, Qt's own texts in the
+// user's language and the appearance. Call once, before any window is made.
 void set_up_application(QApplication& application);
 
 // Where start-up looks for the badge picture.

@@ -6,15 +6,13 @@
 
 #include "modal_script.h"
 #include "support/temp_folder.h"
+#include "test_in_child.h"
 #include "window_fixture.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSettings>
 
@@ -100,19 +98,10 @@ TEST(RealChoosers, OpenAtHomeThenBesideTheInputAndRememberNothing)
 // and data folders in `home`, as a person's session has them.
 void run_both_choosers_at_home(const fs::path& home)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), to_qstring(home));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), to_qstring(home / ".config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), to_qstring(home / ".local" / "share"));
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=") + QString::fromLatin1(both_runs_test)});
-    ASSERT_TRUE(child.waitForFinished(60'000)) << "the runs did not end";
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+    run_test_in_child(QString::fromLatin1(both_runs_test),
+                      {{QStringLiteral("HOME"), to_qstring(home)},
+                       {QStringLiteral("XDG_CONFIG_HOME"), to_qstring(home / ".config")},
+                       {QStringLiteral("XDG_DATA_HOME"), to_qstring(home / ".local" / "share")}});
 }
 
 #ifdef _WIN32
