@@ -30,6 +30,11 @@ void set_up_application(QApplication& application)
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(QUILLFEN_APP_ID));
     install_qt_translations(application);
+    // Qt's own choosers and boxes only, never the desktop's (qt_dialogs.cpp
+    // says why): set for the whole program, as Qt builds the desktop's
+    // chooser along with each of its own, and GTK's makes its folders in the
+    // home folder as it is built, even when it is never shown.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     apply_dark_appearance(application);
 }
 
