@@ -15,6 +15,9 @@ namespace {
 // its StartupWMClass.
 constexpr QStringView application_name = u"" QUILLFEN_APPLICATION_NAME;
 
+constexpr std::string_view no_display_text =
+    "quillfen: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n";
+
 // The window's own set-up comes before its first row.
 QLabel* set_up_window_and_badge(QWidget& app, const QString& image_path)
 {
@@ -23,6 +26,34 @@ QLabel* set_up_window_and_badge(QWidget& app, const QString& image_path)
 }
 
 }  // namespace
+
+bool has_a_display(int argc, char* argv[])
+{
+#ifdef _WIN32
+    (void)argc;
+    (void)argv;
+    return true;
+#else
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        if (!qEnvironmentVariableIsEmpty(name)) {
+            return true;
+        }
+    }
+    // Qt takes its options with one dash or two.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "-platform" || argument == "--platform") {
+            return true;
+        }
+    }
+    return false;
+#endif
+}
+
+std::string_view no_display_message()
+{
+    return no_display_text;
+}
 
 void set_up_application(QApplication& application)
 {
