@@ -18,8 +18,7 @@ done
 exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
     dbus-run-session -- bash -c '
         if [ -n "$1" ]; then
-            # Its own configuration, not the user'"'"'s.
-            "$1" --config-file /dev/null >/dev/null 2>&1 &
+            "$1" >/dev/null 2>&1 &
         fi
         shift
         "$@"' bash "$window_manager" "$@"
