@@ -1,6 +1,6 @@
-// Start-up: the process kept out of crash dumps, the appearance, the main
-// window and its rows (start_up.h), then the event loop until the window is
-// closed.
+// Start-up: the process kept out of crash dumps, a display to show the
+// window on, the appearance, the main window and its rows (start_up.h), then
+// the event loop until the window is closed.
 
 #include "start_up.h"
 
@@ -8,11 +8,20 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
 int main(int argc, char* argv[])
 {
     // Before anything holds a secret: a crash must not write the password
     // or the files' contents to a dump.
     quillfen::platform::make_process_undumpable();
+    // Qt aborts when it finds no display, with lines meant for a developer.
+    if (!quillfen::has_a_display(argc, argv)) {
+        const std::string_view message = quillfen::no_display_message();
+        std::fwrite(message.data(), 1, message.size(), stderr);
+        return EXIT_FAILURE;
+    }
     QApplication application(argc, argv);
     quillfen::set_up_application(application);
 

@@ -10,12 +10,23 @@
 #include <QString>
 #include <QWidget>
 
+#include <string_view>
+
 class QApplication;
 
 namespace quillfen {
 
-// The application's name, its desktop entry's name and the appearance. Call
-// once, before any window is made.
+// False when no display is at hand to show the window on: neither an X
+// display nor a Wayland one is named, and no Qt platform was chosen
+// (QT_QPA_PLATFORM, -platform); Qt would then abort. Always true on Windows.
+// Call with main's arguments, before the application is made.
+bool has_a_display(int argc, char* argv[]);
+
+// The one line that says so, for standard error.
+std::string_view no_display_message();
+
+// The application's name, its desktop entry's name, Qt's own texts in the
+// user's language and the appearance. Call once, before any window is made.
 void set_up_application(QApplication& application);
 
 // Where start-up looks for the badge picture.

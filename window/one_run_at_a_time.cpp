@@ -3,6 +3,8 @@
 #include "window/accessible_window.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QSessionManager>
 #include <QWidget>
 
 #include <algorithm>
@@ -13,6 +15,13 @@ OneRunAtATime::OneRunAtATime(QWidget* window, std::initializer_list<QWidget*> co
     : window_(window), controls_(controls)
 {
     window_->installEventFilter(this);
+    // Logging out mid-run: the session is asked to wait, as for the close.
+    QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, this,
+                     [this](QSessionManager& session) {
+                         if (running_ && session.allowsInteraction()) {
+                             session.cancel();
+                         }
+                     });
 }
 
 void OneRunAtATime::run(const std::function<void()>& work)
@@ -28,10 +37,6 @@ void OneRunAtATime::run(const std::function<void()>& work)
             ~Running() { runs.show_running(false); }
         } const running(*this);
         work();
-    }
-    if (close_waiting_) {
-        close_waiting_ = false;
-        window_->close();
     }
 }
 
@@ -62,11 +67,14 @@ void OneRunAtATime::show_running(bool running)
 
 // Closing mid-run would hide the window while its boxes are still to come and
 // end the program as soon as the run returns, with the person never told how
-// it went. The request is kept instead and honoured after the closing box.
+// it went. The request is refused rather than kept for later, because Qt
+// itself drops a system's close that reaches the window while a chooser or a
+// box is open over it, and holds one that comes while files are written (as
+// user input) until the next box: keeping only the closes that reach this
+// filter would carry out some and not others.
 bool OneRunAtATime::eventFilter(QObject* watched, QEvent* event)
 {
     if (running_ && watched == window_ && event->type() == QEvent::Close) {
-        close_waiting_ = true;
         event->ignore();
         return true;
     }

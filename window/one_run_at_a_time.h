@@ -26,7 +26,9 @@ public:
 
     // Runs `work` to its end, unless a run is going already: then does
     // nothing, as if the second request had come after the first run. A close
-    // of the window asked for meanwhile is carried out once `work` is done.
+    // of the window asked for meanwhile is refused, whoever asks: the close
+    // button, another program, the session ending (where the session lets a
+    // program refuse).
     void run(const std::function<void()>& work);
 
 protected:
@@ -40,7 +42,6 @@ private:
     // The control that had the keyboard when the run began gets it back.
     QPointer<QWidget> focused_;
     bool running_ = false;
-    bool close_waiting_ = false;
 };
 
 }  // namespace quillfen

@@ -83,8 +83,23 @@ std::optional<std::filesystem::path> QtDialogs::choose_folder(
     // Made before the chooser and gone after it: the chooser saves its state
     // as it is destroyed, inside the call.
     const ChooserLeavesNoTrace no_trace;
-    const QString folder = QFileDialog::getExistingDirectory(window_, from_utf8(title),
-                                                             chooser_start_text(start_folder));
+    // Qt's own chooser, whatever the desktop offers: the desktop's choosers
+    // keep what they were used for (GTK's lists every chosen folder in
+    // recently-used.xbel, which GNOME shows as "Recent"; Windows' its
+    // recent-folder lists in the registry), on a schedule of their own and
+    // out of the program's reach. Qt's keeps its history in Qt's shared
+    // settings only, which no_trace puts back. Its accept button reads
+    // "Choose", in the user's language.
+    QFileDialog chooser(window_, from_utf8(title), chooser_start_text(start_folder));
+    // Before the mode: a mode set while a desktop's chooser is still in view
+    // leaves Qt's own showing the files' filter in place of "Directories".
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    chooser.setFileMode(QFileDialog::Directory);
+    chooser.setOption(QFileDialog::ShowDirsOnly);
+    if (chooser.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    const QString folder = chooser.selectedFiles().value(0);
     if (folder.isEmpty()) {
         return std::nullopt;
     }

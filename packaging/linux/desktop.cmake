@@ -46,7 +46,7 @@ find_program(QUILLFEN_GZIP gzip REQUIRED)
 set(doc_dir ${QUILLFEN_DESKTOP_DIR}/doc)
 file(CONFIGURE OUTPUT ${doc_dir}/changelog CONTENT "@QUILLFEN_DEB_CHANGELOG@" @ONLY)
 configure_file(${QUILLFEN_LINUX_DIR}/copyright.in ${doc_dir}/copyright @ONLY)
-configure_file(${QUILLFEN_LINUX_DIR}/quillfen.1 ${doc_dir}/quillfen.1 COPYONLY)
+configure_file(${QUILLFEN_LINUX_DIR}/quillfen.1 ${doc_dir}/quillfen.1 @ONLY)
 set(compressed)
 foreach(name changelog quillfen.1)
   add_custom_command(

@@ -46,9 +46,12 @@ for library in libqt6widgets6 libssl3 libc6; do
     [[ "$(field Depends)" == *"$library"* ]] || fail "Depends lacks $library: $(field Depends)"
 done
 
-# The font the window's rows are drawn for (Arial's metrics).
-[[ "$(field Recommends)" == *fonts-liberation2* ]] ||
-    fail "Recommends lacks fonts-liberation2: $(field Recommends)"
+# The font the window's rows are drawn for (Arial's metrics), Qt's
+# catalogues for its own texts in the user's language, Qt's Wayland platform.
+for recommended in fonts-liberation2 qt6-translations-l10n qt6-wayland; do
+    [[ "$(field Recommends)" == *"$recommended"* ]] ||
+        fail "Recommends lacks $recommended: $(field Recommends)"
+done
 
 echo "== layout"
 root=$work/root

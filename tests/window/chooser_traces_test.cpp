@@ -6,15 +6,16 @@
 
 #include "modal_script.h"
 #include "support/temp_folder.h"
+#include "test_in_child.h"
 #include "window_fixture.h"
 
-#include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSettings>
 
@@ -100,19 +101,10 @@ TEST(RealChoosers, OpenAtHomeThenBesideTheInputAndRememberNothing)
 // and data folders in `home`, as a person's session has them.
 void run_both_choosers_at_home(const fs::path& home)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), to_qstring(home));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), to_qstring(home / ".config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), to_qstring(home / ".local" / "share"));
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=") + QString::fromLatin1(both_runs_test)});
-    ASSERT_TRUE(child.waitForFinished(60'000)) << "the runs did not end";
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+    run_test_in_child(QString::fromLatin1(both_runs_test),
+                      {{QStringLiteral("HOME"), to_qstring(home)},
+                       {QStringLiteral("XDG_CONFIG_HOME"), to_qstring(home / ".config")},
+                       {QStringLiteral("XDG_DATA_HOME"), to_qstring(home / ".local" / "share")}});
 }
 
 #ifdef _WIN32
@@ -235,6 +227,71 @@ INSTANTIATE_TEST_SUITE_P(Homes, ChooserTraces,
                                                     "[Qt]\n"
                                                     "filedialog=kept\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Under GNOME's look (XDG_CURRENT_DESKTOP=GNOME, Qt's GTK platform theme), as
+// on a default Debian GNOME desktop: what a person sees is Qt's own chooser,
+// never GTK's, which would list the chosen folders in
+// ~/.local/share/recently-used.xbel and keep its state through dconf in
+// ~/.config/dconf/user. Run by the test below on an X display.
+TEST(ChooserOnGnome, DISABLED_QtsOwnChoosersPickedAndCancelled)
+{
+    const auto shown_as_qts_own = [](ModalScript::Step step) {
+        return [step](QWidget* modal) {
+            // A desktop's chooser stands in for the dialog: Qt's widgets stay hidden.
+            auto* buttons = modal->findChild<QDialogButtonBox*>();
+            EXPECT_TRUE(buttons != nullptr && buttons->isVisible()) << "not Qt's own chooser";
+            step(modal);
+        };
+    };
+    TempFolder folder;
+    const fs::path input = folder / "photos";
+    const fs::path sealed = folder / "sealed";
+    fs::create_directories(input);
+    fs::create_directories(sealed);
+    write_bytes(input / "beach.jpg", "sand");
+
+    MainWindowUnderTest window(no_picture, nullptr);
+    QWidget* app = &window.app;
+    QPushButton* encrypt = window.app_instance.encrypt_button;
+    window.app_instance.password_entry->setText(QStringLiteral("pw"));
+    // Each cancel ends the click with no box.
+    click_and_answer(encrypt, {shown_as_qts_own(cancel_chooser("Select Folder to Encrypt", app))});
+    click_and_answer(encrypt, {shown_as_qts_own(choose("Select Folder to Encrypt", input, app)),
+                               cancel_chooser("Select Output Folder for Encrypted Files", app)});
+    click_and_answer(
+        encrypt, {choose("Select Folder to Encrypt", input, app),
+                  shown_as_qts_own(choose("Select Output Folder for Encrypted Files", sealed, app)),
+                  expect_box(QMessageBox::Information, "Success",
+                             "Encryption completed successfully.", app)});
+    EXPECT_EQ(folder_names(sealed), std::vector<std::string>{"beach.jpg.enc"});
+}
+
+// The whole scratch home before and after, configuration, data, cache and
+// state folders left where the desktop puts them by default.
+TEST(ChooserOnGnome, NothingNewInTheHome)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        GTEST_SKIP() << "needs an X display: ctest runs it as WindowOnGnome.NothingNewInTheHome";
+    }
+    const QString theme = QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                          QStringLiteral("/platformthemes/libqgtk3.so");
+    if (!QFileInfo::exists(theme)) {
+        GTEST_SKIP() << "no " << theme.toStdString()
+                     << ": qt6-gtk-platformtheme is not installed (scripts/test installs it)";
+    }
+    TempFolder home;
+    const auto before = tree_of(home.path());
+    run_test_in_child(QStringLiteral("ChooserOnGnome.DISABLED_QtsOwnChoosersPickedAndCancelled"),
+                      {{QStringLiteral("HOME"), to_qstring(home.path())},
+                       {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")},
+                       {QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("gtk3")},
+                       {QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME")},
+                       {QStringLiteral("XDG_CONFIG_HOME"), std::nullopt},
+                       {QStringLiteral("XDG_DATA_HOME"), std::nullopt},
+                       {QStringLiteral("XDG_CACHE_HOME"), std::nullopt},
+                       {QStringLiteral("XDG_STATE_HOME"), std::nullopt}});
+    EXPECT_EQ(tree_of(home.path()), before);
+}
 
 #endif
 

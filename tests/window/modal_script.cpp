@@ -115,6 +115,17 @@ ModalScript::Step choose(const QString& title, const std::filesystem::path& fold
     };
 }
 
+ModalScript::Step cancel_chooser(const QString& title, QWidget* parent)
+{
+    return [=](QWidget* modal) {
+        auto* chooser = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(chooser, nullptr) << modal->metaObject()->className();
+        EXPECT_EQ(chooser->windowTitle(), title);
+        EXPECT_EQ(chooser->parentWidget(), parent);
+        chooser->reject();
+    };
+}
+
 ModalScript::Step expect_box(QMessageBox::Icon icon, const QString& title, const QString& text,
                              QWidget* parent)
 {

@@ -42,6 +42,9 @@ private:
 ModalScript::Step choose(const QString& title, const std::filesystem::path& folder, QWidget* parent,
                          const std::optional<QString>& opens_in = std::nullopt);
 
+// A folder chooser with this title over `parent`, cancelled.
+ModalScript::Step cancel_chooser(const QString& title, QWidget* parent);
+
 // A box of this kind, title and text over `parent`, closed with its button.
 ModalScript::Step expect_box(QMessageBox::Icon icon, const QString& title, const QString& text,
                              QWidget* parent);

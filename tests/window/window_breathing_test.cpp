@@ -206,8 +206,8 @@ TEST_F(LongRun, ButtonsAreInactiveAndTheWindowBusyUntilTheClosingBoxHasGone)
 // Posted at a breath while files are still being written: a queued click on
 // each button, an accessibility press (an animated click, delivered by a
 // timer) and a queued close. None takes effect while the run goes on; the run
-// ends as it would have; then the window closes, and no second run follows.
-TEST_F(LongRun, EventsMidRunStartNoSecondRunAndTheCloseWaitsForTheEnd)
+// ends as it would have; the window stays open, and no second run follows.
+TEST_F(LongRun, EventsMidRunStartNoSecondRunAndTheCloseIsRefused)
 {
     ImageEncryptDecryptApp& controls = window.app_instance;
     QAccessibleInterface* decrypt_access =
@@ -250,7 +250,7 @@ TEST_F(LongRun, EventsMidRunStartNoSecondRunAndTheCloseWaitsForTheEnd)
     }
     EXPECT_EQ(outputs_so_far(), file_count);
     EXPECT_EQ(dialogs.script.boxes, std::vector<RecordedBox>{encryption_success});
-    EXPECT_FALSE(window.app.isVisible()) << "the close asked for mid-run is carried out after it";
+    EXPECT_TRUE(window.app.isVisible()) << "the close asked for mid-run is refused";
 
     // Nothing of it was kept for later.
     QTest::qWait(300);
