@@ -19,9 +19,10 @@ install_missing_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# git gives the build the last commit's time, which stamps the packages.
+# git gives the build the last commit's time, which stamps the packages;
+# rsvg-convert and icotool make the icons from their drawing.
 build_packages=(build-essential cmake ninja-build pkg-config libssl-dev openssl
-                qt6-base-dev libgl-dev fonts-liberation2 git)
+                qt6-base-dev libgl-dev fonts-liberation2 git librsvg2-bin icoutils)
 # The FUSE drives of the fault tests (FAT and exFAT images made and mounted),
 # and the package checks (the .deb built, linted and its hardening checked,
 # desktop file, metainfo, the window's class read with xprop), and the
