@@ -48,6 +48,8 @@ else()
           DESTINATION ${QUILLFEN_PROGRAM_DIR})
   install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>
           DESTINATION ${QUILLFEN_PROGRAM_DIR}/platforms)
+  # And Qt's catalogues, for Qt's own texts in the user's language.
+  include(${QUILLFEN_WINDOWS_DIR}/qt_translations.cmake)
   # Shipped without symbol tables, which only a debugger reads: a third of
   # Qt's size.
   if(CMAKE_STRIP)
