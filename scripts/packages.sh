@@ -29,9 +29,9 @@ build_packages=(build-essential cmake ninja-build pkg-config libssl-dev openssl
 # desktops the window is tried on: Qt's own catalogues (the chooser in
 # German), Qt's GTK platform theme in a D-Bus session (GNOME's look), weston
 # and Qt's Wayland platform, openbox and wmctrl (a close sent by another
-# program).
+# program, seen arriving through libxcb).
 test_packages=(libgtest-dev googletest libbenchmark-dev xxd xvfb xauth x11-utils
                exfat-fuse exfatprogs fusefat dosfstools fuse3
                dpkg-dev lintian devscripts desktop-file-utils appstream
                qt6-translations-l10n qt6-gtk-platformtheme dbus-daemon weston qt6-wayland
-               openbox wmctrl)
+               openbox wmctrl libxcb1-dev)
