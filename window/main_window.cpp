@@ -5,6 +5,7 @@
 #include "window/theme.h"
 #include "window/window_texts.h"
 
+#include <QDir>
 #include <QIcon>
 #include <QLabel>
 #include <QPalette>
@@ -16,8 +17,18 @@ namespace {
 constexpr int heading_point_size = 24;
 constexpr int heading_padding = 10;
 
-// Compiled into the program from example.png.
-constexpr QStringView window_icon_resource = u":/icons/quillfen.png";
+// Compiled into the program, one PNG of the icon for each size.
+constexpr QStringView window_icon_folder = u":/icons/window";
+
+QIcon window_icon()
+{
+    QIcon icon;
+    const QDir folder(window_icon_folder.toString());
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        icon.addFile(folder.filePath(name));
+    }
+    return icon;
+}
 
 }  // namespace
 
@@ -31,7 +42,7 @@ void set_up_main_window(QWidget& window)
     palette.setColor(QPalette::Window, Qt::black);
     window.setPalette(palette);
     window.setAutoFillBackground(true);
-    window.setWindowIcon(QIcon(window_icon_resource.toString()));
+    window.setWindowIcon(window_icon());
     install_window_accessibility();
     window.setAccessibleName(texts::window_title.toString());
 }

@@ -17,27 +17,15 @@ install(FILES ${QUILLFEN_DESKTOP_DIR}/${QUILLFEN_APP_ID}.desktop
 install(FILES ${QUILLFEN_DESKTOP_DIR}/${QUILLFEN_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# Icons scaled from example.png by a small Qt program, which needs to run
-# here: a cross-build goes without them.
-if(NOT CMAKE_CROSSCOMPILING)
-  set(icon_sizes 16 22 24 32 48 64 128 256 512)
-  set(icon_dir ${QUILLFEN_DESKTOP_DIR}/icons/hicolor)
-  add_executable(quillfen_make_icons ${QUILLFEN_LINUX_DIR}/make_icons.cpp)
-  target_link_libraries(quillfen_make_icons PRIVATE Qt6::Gui)
-  set(icons)
-  foreach(size IN LISTS icon_sizes)
-    list(APPEND icons ${icon_dir}/${size}x${size}/apps/${QUILLFEN_APP_ID}.png)
-  endforeach()
-  add_custom_command(
-    OUTPUT ${icons}
-    COMMAND quillfen_make_icons ${PROJECT_SOURCE_DIR}/assets/example.png ${icon_dir} ${QUILLFEN_APP_ID} ${icon_sizes}
-    DEPENDS quillfen_make_icons ${PROJECT_SOURCE_DIR}/assets/example.png
-    COMMENT "Making the desktop icons from example.png"
-    VERBATIM
-  )
-  add_custom_target(quillfen_icons ALL DEPENDS ${icons})
-  install(DIRECTORY ${icon_dir} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
-endif()
+# The icons, made by the build from the drawing (cmake/icons.cmake), and the
+# drawing itself with its symbolic variant, for desktops that draw icons at
+# any size or in the text's colour.
+install(DIRECTORY ${QUILLFEN_ICON_THEME_DIR} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+install(FILES ${QUILLFEN_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME ${QUILLFEN_APP_ID}.svg)
+install(FILES ${QUILLFEN_SYMBOLIC_ICON_SVG}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/symbolic/apps
+        RENAME ${QUILLFEN_APP_ID}-symbolic.svg)
 
 # Debian wants the changelog and the manual page compressed with the most
 # effort and without the name and time that gzip stores by default, so the

@@ -65,6 +65,15 @@ set(licence_texts
   GCC-runtime-copyright.txt /usr/share/doc/${gcc_runtime_package}/copyright
   MinGW-w64-copyright.txt /usr/share/doc/${winpthreads_package}/copyright
 )
+# Qt's catalogues (qt_translations.cmake) are Debian's own files, under the
+# GPL with the Qt exception that their package's copyright file holds.
+if(QUILLFEN_QT_CATALOGUES)
+  list(GET QUILLFEN_QT_CATALOGUES 0 catalogue)
+  quillfen_debian_origin(${catalogue} QUILLFEN_QT_TRANSLATIONS_ORIGIN)
+  string(REGEX REPLACE " .*" "" translations_package "${QUILLFEN_QT_TRANSLATIONS_ORIGIN}")
+  list(APPEND licence_texts
+       Qt-translations-copyright.txt /usr/share/doc/${translations_package}/copyright)
+endif()
 while(licence_texts)
   list(POP_FRONT licence_texts name text)
   if(NOT EXISTS ${text})

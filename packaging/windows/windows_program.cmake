@@ -8,9 +8,11 @@ configure_file(${QUILLFEN_WINDOWS_DIR}/quillfen.rc.in ${CMAKE_CURRENT_BINARY_DIR
 
 # Compiled here, where the RC language is on, and linked into quillfen.
 add_library(quillfen_resources OBJECT ${CMAKE_CURRENT_BINARY_DIR}/quillfen.rc)
-# The resource compiler does not see that the icon or manifest changed.
+# The resource compiler does not see that the icon or manifest changed; the
+# icon is made by the build (cmake/icons.cmake).
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/quillfen.rc PROPERTIES
-  OBJECT_DEPENDS "${QUILLFEN_WINDOWS_DIR}/quillfen.ico;${QUILLFEN_WINDOWS_DIR}/quillfen.manifest")
+  OBJECT_DEPENDS "${QUILLFEN_ICON_ICO};${QUILLFEN_WINDOWS_DIR}/quillfen.manifest")
+add_dependencies(quillfen_resources quillfen_icons)
 if(MSVC)
   # MSVC's linker writes a manifest of its own and merges this one into it.
   target_sources(quillfen PRIVATE ${QUILLFEN_WINDOWS_DIR}/quillfen.manifest)
@@ -46,6 +48,8 @@ else()
           DESTINATION ${QUILLFEN_PROGRAM_DIR})
   install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>
           DESTINATION ${QUILLFEN_PROGRAM_DIR}/platforms)
+  # And Qt's catalogues, for Qt's own texts in the user's language.
+  include(${QUILLFEN_WINDOWS_DIR}/qt_translations.cmake)
   # Shipped without symbol tables, which only a debugger reads: a third of
   # Qt's size.
   if(CMAKE_STRIP)

@@ -97,16 +97,12 @@ grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" \
 grep -q "<release version=\"$(field Version)\" date=\"[0-9-]*\"" "$share/metainfo/$app_id.metainfo.xml" ||
     fail "the metadata has no release $(field Version)"
 grep -q '^License: GPL-3+$' "$share/doc/quillfen/copyright" || fail "copyright names another licence"
-# Each icon is a PNG as large as its folder says.
-png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $3*256+$4 "x" $7*256+$8}'; }
-for size in 16 22 24 32 48 64 128 256 512; do
-    icon=$share/icons/hicolor/${size}x$size/apps/$app_id.png
-    if [ ! -f "$icon" ]; then
-        fail "missing the $size px icon"
-    elif [ "$(png_size "$icon")" != "${size}x$size" ]; then
-        fail "the $size px icon is $(png_size "$icon")"
-    fi
-done
+# The drawing, its symbolic variant, and each PNG size rendered from that
+# very drawing.
+echo "== icons"
+bash "$(dirname "$0")/icons_test.sh" "$share/icons/hicolor/scalable/apps/$app_id.svg" \
+    "$share/icons/hicolor/symbolic/apps/$app_id-symbolic.svg" "$share/icons/hicolor" "$app_id" \
+    "16 22 24 32 48 64 128 256 512" || fail "the installed icons are not the drawing's"
 
 # Start-up reads the picture synchronously, before the window waits, and says
 # so on standard output when it cannot: a few seconds alive and no such line

@@ -18,8 +18,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPoint>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSize>
 #include <QTest>
 #include <QTimer>
 
@@ -93,16 +95,32 @@ TEST(Accessibility, TheProgressBarReadsAsABarWithNoValue)
     }
 }
 
-// The icon is compiled in from example.png: it is there even when the file
-// beside the program is not, so the badge stays the file's one reader.
-TEST(WindowIcon, IsCompiledInFromThePictureAndNeedsNoFile)
+// The icon is compiled in from the PNGs the build renders from quillfen.svg,
+// one for each size a title bar or task switcher asks for: it is there even
+// when no file is beside the program, so the badge stays example.png's one
+// reader. The drawing stops short of the corners, which stay transparent.
+TEST(WindowIcon, IsCompiledInFromTheDrawingAtEverySizeAndNeedsNoFile)
 {
     MainWindowUnderTest window(no_picture, nullptr);
-    const QImage original(QStringLiteral(QUILLFEN_PICTURE));
-    ASSERT_FALSE(original.isNull());
     const QIcon icon = window.app.windowIcon();
     ASSERT_FALSE(icon.isNull());
-    EXPECT_EQ(icon.pixmap(original.size()).toImage().convertToFormat(original.format()), original);
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        const QImage made(
+            QStringLiteral(QUILLFEN_ICON_THEME_DIR "/%1x%1/apps/" QUILLFEN_APP_ID ".png")
+                .arg(size));
+        ASSERT_EQ(made.size(), QSize(size, size));
+        EXPECT_TRUE(icon.availableSizes().contains(made.size()));
+        // Compared premultiplied, as a pixmap holds it: the edges' partly
+        // transparent pixels would not survive the way back.
+        const QImage shown =
+            icon.pixmap(made.size()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(shown, made.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        for (const QPoint corner :
+             {QPoint(0, 0), QPoint(size - 1, 0), QPoint(0, size - 1), QPoint(size - 1, size - 1)}) {
+            EXPECT_EQ(qAlpha(shown.pixel(corner)), 0) << "at " << corner.x() << "," << corner.y();
+        }
+    }
 }
 
 // Runs `answer` on the next modal dialog Qt shows, once it has the keyboard
