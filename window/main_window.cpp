@@ -23,6 +23,9 @@ constexpr QStringView window_icon_resource = u":/icons/quillfen.png";
 
 void set_up_main_window(QWidget& window)
 {
+    // Before the title: Qt 6.8 makes the window's accessible interface when
+    // the title is set, to announce the new name, and keeps that one.
+    install_window_accessibility();
     window.setWindowTitle(texts::window_title.toString());
     window.resize(window_width, window_height);
     // Set on the window alone: its message boxes and choosers are windows of
@@ -32,7 +35,6 @@ void set_up_main_window(QWidget& window)
     window.setPalette(palette);
     window.setAutoFillBackground(true);
     window.setWindowIcon(QIcon(window_icon_resource.toString()));
-    install_window_accessibility();
     window.setAccessibleName(texts::window_title.toString());
 }
 
