@@ -31,7 +31,9 @@ if [ "$jobs" -gt 8 ]; then
     jobs=8
 fi
 
-host_release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+# Both may be set before this file is sourced (its test does).
+apt_etc=${apt_etc:-/etc/apt}
+host_release=${host_release:-$(. /etc/os-release && echo "${VERSION_CODENAME:-}")}
 
 # Matches the suite field of an entry of the host's release.
 debian_suites_pattern() {
@@ -41,7 +43,7 @@ debian_suites_pattern() {
 debian_one_line_entries() {
     local release=$1 type=${2:-deb}
     local files=() file
-    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    for file in "$apt_etc/sources.list" "$apt_etc"/sources.list.d/*.list; do
         [ -e "$file" ] && files+=("$file")
     done
     [ ${#files[@]} -gt 0 ] || return 0
@@ -63,7 +65,7 @@ debian_one_line_entries() {
 debian_deb822_entries() {
     local release=$1 type=${2:-deb}
     local file
-    for file in /etc/apt/sources.list.d/*.sources; do
+    for file in "$apt_etc"/sources.list.d/*.sources; do
         [ -e "$file" ] || continue
         awk -v suites="$(debian_suites_pattern)" -v from="$host_release" -v to="$release" \
             -v type="$type" '
@@ -125,7 +127,7 @@ use_private_apt() {
     debian_one_line_entries "$host_release" "$type" >"$dir/sources.list"
     debian_deb822_entries "$host_release" "$type" >"$dir/sources.list.d/debian.sources"
     if [ ! -s "$dir/sources.list" ] && [ ! -s "$dir/sources.list.d/debian.sources" ]; then
-        echo "$(basename "$0"): no Debian $host_release entry in /etc/apt" >&2
+        echo "$(basename "$0"): no Debian $host_release entry in $apt_etc" >&2
         return 1
     fi
 }
