@@ -20,6 +20,20 @@
 
 namespace {
 
+// Google Benchmark 1.8 replaced a run's `error_occurred` with `skipped`, which
+// also tells a benchmark that skipped itself on purpose (SkipWithMessage) from
+// one that failed (SkipWithError); only a failure fails the bench. Whichever
+// member the installed library has is the one compiled.
+template <typename BenchmarkRun>
+bool ended_in_error(const BenchmarkRun& run)
+{
+    if constexpr (requires { run.skipped; }) {
+        return run.skipped == decltype(run.skipped)::SkippedWithError;
+    } else {
+        return run.error_occurred;
+    }
+}
+
 // The console table as usual, remembering whether any benchmark failed, so
 // that a broken benchmark fails the run.
 class FailureNoticingReporter : public benchmark::ConsoleReporter {
@@ -32,7 +46,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.error_occurred) {
+            if (ended_in_error(run)) {
                 failed = true;
             }
         }

@@ -8,7 +8,7 @@
 # DEB_BUILD_MAINT_OPTIONS=hardening=+all): a stack protector, fortified libc
 # calls, format strings checked, the relocations read-only after start-up and
 # bound at start-up, position-independent code; and beyond it, stack-clash
-# probes and control-flow protection where the processor has it.
+# probes and control-flow or branch protection where the processor has it.
 #
 # Windows (MinGW-w64): ASLR with 64-bit entropy, DEP and a stack protector.
 
@@ -50,7 +50,9 @@ add_compile_options(
 # defines the macro itself gets this level instead, not a redefinition: both
 # are options, so they stay in this order on the command line.
 add_compile_options($<${release}:-U_FORTIFY_SOURCE> $<${release}:-D_FORTIFY_SOURCE=2>)
-foreach(flag -fstack-clash-protection -fcf-protection)
+# Control-flow protection is x86's (CET); arm64's is branch protection (BTI
+# and pointer authentication). Each compiler takes only its processor's.
+foreach(flag -fstack-clash-protection -fcf-protection -mbranch-protection=standard)
   string(MAKE_C_IDENTIFIER "QUILLFEN_HAS${flag}" known)
   check_cxx_compiler_flag(${flag} ${known})
   if(${known})

@@ -225,11 +225,16 @@ bool something_exists_at(const fs::path& path)
         return true;
     }
     // ENOENT and ENOTDIR mean nothing is there; anything else (a permission
-    // problem, say) must not be taken for a free name.
-    if (errno == ENOENT || errno == ENOTDIR) {
+    // problem, say) must not be taken for a free name. Some drives refuse a
+    // name they cannot hold already when it is looked up.
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) {
         return false;
     }
-    throw_errno(errno, cannot_inspect, path);
+    if (drive_refuses_name(error, path)) {
+        throw refused_name_error(path);
+    }
+    throw_errno(error, cannot_inspect, path);
 }
 
 }  // namespace quillfen::platform

@@ -121,11 +121,12 @@ mode_t ordinary_file_mode()
 bool drive_refuses_name(int error, const fs::path& path)
 {
     // How drivers say no to a name: exfat-fuse with ENOENT (EILSEQ for bytes
-    // that are not UTF-8), fusefat with EPERM, the kernel's FAT, exFAT and
-    // SMB clients with EINVAL. Each also has its ordinary meaning (a missing
-    // folder, a locked one), so the name is blamed only when a plain name
-    // can be created beside it.
-    if (error != ENOENT && error != EPERM && error != EINVAL && error != EILSEQ) {
+    // that are not UTF-8), fusefat 0.1 with EPERM, fusefat 0.3 (on FUSE 3)
+    // with EIO, to the look-up of the name as to its creation, the kernel's
+    // FAT, exFAT and SMB clients with EINVAL. Each also has its ordinary
+    // meaning (a missing folder, a locked one, a failing drive), so the name
+    // is blamed only when a plain name can be created beside it.
+    if (error != ENOENT && error != EPERM && error != EINVAL && error != EILSEQ && error != EIO) {
         return false;
     }
     return folder_takes_plain_names(path.parent_path());

@@ -1,6 +1,8 @@
 # Qt for 64-bit Windows, cross-built from Debian's qt6-base source package with
-# MinGW-w64; sourced by scripts/windows-check, which has set up the private
-# apt configuration (private_apt), the job count (jobs) and step().
+# MinGW-w64; sourced by scripts/windows-check. It needs scripts/lib.sh
+# sourced first (step, jobs) and, before windows_qt_prefix is called, a
+# private apt configuration with the host's deb-src entries (use_private_apt
+# DIR deb-src), through which the source package is fetched.
 #
 # The build takes minutes, so it is made once per machine and kept outside
 # any clone: under $QUILLFEN_CACHE (default /var/cache/quillfen for root,

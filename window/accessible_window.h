@@ -7,7 +7,8 @@ class QWidget;
 
 namespace quillfen {
 
-// Call before anything asks about the window; Qt keeps one copy.
+// Call before anything asks about the window, setting its title included
+// (Qt 6.8 announces the new title through the interface); Qt keeps one copy.
 void install_window_accessibility();
 
 // Marks `window` busy, or no longer, and tells assistive technology.

@@ -34,6 +34,9 @@ QIcon window_icon()
 
 void set_up_main_window(QWidget& window)
 {
+    // Before the title: Qt 6.8 makes the window's accessible interface when
+    // the title is set, to announce the new name, and keeps that one.
+    install_window_accessibility();
     window.setWindowTitle(texts::window_title.toString());
     window.resize(window_width, window_height);
     // Set on the window alone: its message boxes and choosers are windows of
@@ -43,7 +46,6 @@ void set_up_main_window(QWidget& window)
     window.setPalette(palette);
     window.setAutoFillBackground(true);
     window.setWindowIcon(window_icon());
-    install_window_accessibility();
     window.setAccessibleName(texts::window_title.toString());
 }
 

@@ -76,12 +76,31 @@ else
     # lack it. That the program's own code is compiled with it shows in its
     # functions' entries: hundreds of endbr64, where a program without it has
     # the two of the compiler's start files.
-    hardening-check --nocfprotection "$private/quillfen" ||
+    # Debian 13's hardening-check adds a branch-protection line that looks for
+    # the AArch64 note (BTI, PAC) on every processor: on arm64 it is required
+    # (cmake/hardening.cmake compiles with -mbranch-protection=standard there),
+    # elsewhere no program can carry it, and x86-64's counterpart is the
+    # control-flow protection above.
+    skipped=(--nocfprotection)
+    options=$(hardening-check --help 2>&1 || true)
+    if [ "$(uname -m)" != aarch64 ] && grep -q -- --nobranchprotection <<<"$options"; then
+        skipped+=(--nobranchprotection)
+    fi
+    hardening-check "${skipped[@]}" "$private/quillfen" ||
         fail "hardening-check finds a protection missing"
     if [ "$(uname -m)" = x86_64 ]; then
         landing_pads=$(objdump -d "$private/quillfen" | grep -c endbr64 || true)
         echo "endbr64 instructions: $landing_pads"
         [ "$landing_pads" -ge 100 ] || fail "the program is not compiled with -fcf-protection"
+        # hardening-check says "unknown" for stack-clash protection unless it
+        # finds a probing loop, which GCC writes only for frames of variable
+        # or very large size; for a frame of a few pages it writes a probe per
+        # page, an `or $0x0` into the new top of the stack, which nothing else
+        # writes. Functions with a buffer of a page or more (current_umask's
+        # read of /proc) have them.
+        probes=$(objdump -d "$private/quillfen" | grep -c 'orq *\$0x0,(%rsp)' || true)
+        echo "stack-clash probes: $probes"
+        [ "$probes" -ge 1 ] || fail "the program is not compiled with -fstack-clash-protection"
     fi
 fi
 
