@@ -58,6 +58,7 @@ for _ in $(seq 200); do
 done
 kill "$program_pid" 2>/dev/null || fail "the program did not keep running: $(grep -v '^\[' "$work/program.log" | head -5)"
 wait "$program_pid" 2>/dev/null || true
+# Debian 12's libwayland prints an object as xdg_toplevel@15, Debian 13's as xdg_toplevel#15.
 app_ids=$(sed -n 's/.*xdg_toplevel[@#][0-9]*\.set_app_id("\(.*\)")$/\1/p' "$work/program.log" | sort -u)
 geometry=$(sed -n 's/.*xdg_surface[@#][0-9]*\.set_window_geometry(\(.*\))$/\1/p' "$work/program.log" | tail -1)
 echo "app id: ${app_ids:-(none)}; window geometry: ${geometry:-(none)}"
