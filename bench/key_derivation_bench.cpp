@@ -8,7 +8,7 @@
 #include "cipher/file_format.h"
 #include "cipher/kdf/key_ways.h"
 #include "cipher/kdf/key_way_checks.h"
-#include "cipher/kdf/key_derivation.h"
+#include "cipher/key_derivation.h"
 #include "cipher/kdf/pbkdf2_sha256.h"
 
 #include <openssl/evp.h>

@@ -9,7 +9,7 @@
 #include "cipher/secret_memory.h"
 #include "cipher/secure_buffer.h"
 #include "cipher/kdf/sha256_lanes_kernels.h"
-#include "cipher/kdf/sha256_shani.h"
+#include "cipher/kdf/shani/sha256_shani.h"
 
 #include <array>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 #include "cipher/kdf/pbkdf2_hmac_parts.h"
 #include "cipher/processor_code.h"
 #include "cipher/kdf/sha256_constants.h"
-#include "cipher/kdf/sha256_shani.h"
+#include "cipher/kdf/shani/sha256_shani.h"
 
 #ifdef QUILLFEN_SHA256_SHANI
 

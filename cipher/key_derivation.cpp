@@ -1,4 +1,4 @@
-#include "cipher/kdf/key_derivation.h"
+#include "cipher/key_derivation.h"
 
 #include "cipher/kdf/key_ways.h"
 

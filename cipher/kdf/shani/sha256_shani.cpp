@@ -1,4 +1,4 @@
-#include "cipher/kdf/sha256_shani.h"
+#include "cipher/kdf/shani/sha256_shani.h"
 #include "cipher/kdf/sha256_constants.h"
 
 #ifdef QUILLFEN_SHA256_SHANI
