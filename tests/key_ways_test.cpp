@@ -5,6 +5,7 @@
 
 #include "cipher/kdf/key_ways.h"
 #include "cipher/kdf/key_way_checks.h"
+#include "cipher/key_derivation.h"
 #include "cipher/cipher_error.h"
 #include "support/hex.h"
 #include "support/openssl_pbkdf2.h"
@@ -309,13 +310,11 @@ TEST(KeyBatch, PicksTheWayForEachKindOfProcessorAndEachNumberOfPendingKeys)
     }
 }
 
-// A run that gives every way but OpenSSL's one wrong byte.
-void run_going_wrong(KeyWay way, std::span<const KeyRequest> requests, unsigned iterations,
-                     std::span<SecureBuffer> keys)
+// A fault that gives every way but OpenSSL's one wrong byte.
+void going_wrong(KeyWay way, std::span<SecureBuffer> keys)
 {
-    run_key_way(way, requests, iterations, keys);
     if (way != KeyWay::openssl) {
-        for (SecureBuffer& key : keys.first(requests.size())) {
+        for (SecureBuffer& key : keys) {
             key.data()[7] ^= 0x01;
         }
     }
@@ -325,7 +324,7 @@ TEST(KeyBatch, AWayThatFailsItsKnownAnswerIsNeverUsedAndOpenSslDerivesInstead)
 {
     const auto cases = std::span(table()).first(23);
     const unsigned iterations = 9;
-    KeyWayChecks checks(&run_going_wrong);
+    KeyWayChecks checks(&going_wrong);
     std::size_t pauses = 0;
     const std::vector<SecureBuffer> keys =
         derive_keys_checked(requests_of(cases), iterations, checks, [&] { ++pauses; });

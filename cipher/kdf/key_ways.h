@@ -4,15 +4,12 @@
 // processor's SHA and vector units run several keys' chains side by side,
 // which costs little more time than one.
 //
-// The ways, by what the processor has:
-//   sha_extensions_pair  two chains interleaved on the SHA extensions
-//   avx512_lanes         16 keys in AVX-512 registers, from 14 pending keys
-//   avx2_lanes           8 keys in AVX2 registers, for processors without SHA extensions
-//   sha_extensions       one chain on the SHA extensions
-//   openssl              OpenSSL's SHA-256, one key at a time; everywhere
-// Before its first use, each way must give a known answer in all its lanes;
-// a way that does not is never used again and OpenSSL derives instead
-// (key_way_checks.h, with the ways' single runs, for tests and the bench).
+// Each way is one row of the table in key_ways.cpp (its name, its width,
+// what the processor must have, how to run it) and, where it has code of its
+// own, one folder below this one whose CMakeLists.txt says how that code is
+// compiled. Before its first use, each way must give a known answer in all
+// its lanes; a way that does not is never used again and OpenSSL derives
+// instead. KeyWayChecks::taken is the one place that says which way goes.
 
 #include "cipher/secure_buffer.h"
 
@@ -20,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -31,6 +29,11 @@ struct KeyRequest {
     std::span<const std::uint8_t> salt;
 };
 
+//   openssl              OpenSSL's SHA-256, one key at a time; everywhere
+//   sha_extensions       one chain on the SHA extensions (shani/)
+//   sha_extensions_pair  two chains interleaved on the SHA extensions (shani/)
+//   avx2_lanes           8 keys in AVX2 registers (avx2/)
+//   avx512_lanes         16 keys in AVX-512 registers (avx512/)
 enum class KeyWay { openssl, sha_extensions, sha_extensions_pair, avx2_lanes, avx512_lanes };
 inline constexpr std::array all_key_ways = {KeyWay::openssl, KeyWay::sha_extensions,
                                             KeyWay::sha_extensions_pair, KeyWay::avx2_lanes,
@@ -44,20 +47,48 @@ std::string_view key_way_name(KeyWay way) noexcept;
 std::size_t key_way_width(KeyWay way) noexcept;
 // True when this build has the way and this processor can run it.
 bool key_way_usable(KeyWay way) noexcept;
-// The way derive_keys takes next with this many keys still pending (≥ 1).
+// The way for this many pending keys (≥ 1) among the usable ones, before
+// any known-answer check: what KeyWayChecks::taken offers to check.
 KeyWay key_way_for(std::size_t pending) noexcept;
 // The same choice on a processor that can run just the `usable` ways.
 KeyWay key_way_for(std::size_t pending, std::span<const KeyWay> usable) noexcept;
 
-// The 32-byte keys of the requests at the format's 100,000 iterations, in
-// the requests' order. Throws CipherError when an input is too long or
-// OpenSSL fails.
-std::vector<SecureBuffer> derive_keys(std::span<const KeyRequest> requests);
+// Laid on the keys of every run of a way, for tests: it stands for a
+// processor, or an emulator, that computes some lane wrongly.
+using KeyOutputFault = void (*)(KeyWay way, std::span<SecureBuffer> keys);
 
-// The same, calling `between_runs` between one run of a way and the next, so
-// that a caller can keep a window alive while many keys are derived (16 keys
-// one after another on OpenSSL take about a third of a second).
-std::vector<SecureBuffer> derive_keys(std::span<const KeyRequest> requests,
-                                      const std::function<void()>& between_runs);
+// Which ways gave their known answer, each asked on its first use, and so
+// which way derives the next keys. The program keeps one for the whole
+// process (way_checks.h); a test passes its own, with a fault, to see the
+// fallback.
+class KeyWayChecks {
+public:
+    explicit KeyWayChecks(KeyOutputFault fault = nullptr) : fault_(fault) {}
+    KeyOutputFault fault() const noexcept { return fault_; }
+
+    // Runs the check the first time a way is asked about.
+    bool passed(KeyWay way);
+    // The way derive_keys takes with this many keys still pending (≥ 1):
+    // key_way_for's choice if it gave its known answer, else OpenSSL's.
+    KeyWay taken(std::size_t pending);
+    // One run of a way, with the fault laid on: keys[i] for requests[i], at
+    // most the way's width of them.
+    void run(KeyWay way, std::span<const KeyRequest> requests, unsigned iterations,
+             std::span<SecureBuffer> keys) const;
+
+private:
+    KeyOutputFault fault_;
+    std::array<std::optional<bool>, all_key_ways.size()> passed_{};
+};
+
+// The 32-byte keys of the requests at `iterations` (≥ 1), in the requests'
+// order, each run by the way `checks` takes for the keys still pending,
+// calling `between_runs` between one run and the next so that a caller can
+// keep a window alive (16 keys one after another on OpenSSL take about a
+// third of a second). Throws CipherError when an input is too long, the
+// count is 0, or OpenSSL fails.
+std::vector<SecureBuffer> derive_keys_checked(std::span<const KeyRequest> requests,
+                                              unsigned iterations, KeyWayChecks& checks,
+                                              const std::function<void()>& between_runs = {});
 
 }  // namespace quillfen

@@ -2,20 +2,22 @@
 // before the one before it has left the last round. Several streams' chains
 // in flight at once fill the AES units' pipeline instead, one round of every
 // stream after another.
+//
+// Where the compiler takes GCC's flags, this file alone is compiled for
+// AES-NI and SSE4.1 (see this folder's CMakeLists.txt); it includes nothing
+// but the intrinsics, so no code shared with the rest of the program is
+// compiled with those instructions.
 
-#include "cipher/cbc/aes_streams.h"
+#include "cipher/cbc/aesni/aes_ni_streams.h"
 
-#ifdef QUILLFEN_AES_STREAMS
+#if QUILLFEN_CBC_AESNI
 
 #include <immintrin.h>
 
-// Only functions marked for these instructions may use them, so the rest of
-// the program stays runnable on any x86 processor.
-#define QUILLFEN_AES_CODE __attribute__((target("aes,sse4.1")))
-#define QUILLFEN_VAES_CODE __attribute__((target("aes,avx2,vaes")))
-#define QUILLFEN_AES_STEP __attribute__((target("aes,sse4.1"), always_inline)) inline
+// The steps are forced inline, so that a stream's state stays in registers.
+#define QUILLFEN_AES_STEP __attribute__((always_inline)) inline
 
-namespace quillfen::aes_streams {
+namespace quillfen::aes_streams::aes_ni {
 namespace {
 
 QUILLFEN_AES_STEP __m128i load(const std::uint8_t* bytes)
@@ -54,7 +56,7 @@ QUILLFEN_AES_STEP void next_pair(__m128i& even, __m128i& odd, RoundKeys& keys, s
 }
 
 template <std::size_t count>
-QUILLFEN_AES_CODE void encrypt_streams(const StreamPart* parts, std::size_t blocks) noexcept
+void encrypt_streams(const StreamPart* parts, std::size_t blocks) noexcept
 {
     __m128i chain[count];
     const std::uint8_t* in[count];
@@ -84,70 +86,9 @@ QUILLFEN_AES_CODE void encrypt_streams(const StreamPart* parts, std::size_t bloc
     }
 }
 
-// Streams 2p and 2p + 1 share register p; an odd stream out is paired with
-// itself and the upper half's results are dropped.
-template <std::size_t pairs>
-QUILLFEN_VAES_CODE void encrypt_stream_pairs(const StreamPart* parts, std::size_t count,
-                                             std::size_t blocks, PairedRoundKeys& paired) noexcept
-{
-    // __m256i may alias any bytes.
-    __m256i(*const keys)[rounds + 1] = reinterpret_cast<__m256i(*)[rounds + 1]>(paired.bytes);
-    __m256i chain[pairs];
-    const std::uint8_t* low_in[pairs];
-    const std::uint8_t* high_in[pairs];
-    std::uint8_t* low_out[pairs];
-    std::uint8_t* high_out[pairs];
-    for (std::size_t p = 0; p < pairs; ++p) {
-        const StreamPart& low = parts[2 * p];
-        const bool alone = 2 * p + 1 >= count;
-        const StreamPart& high = alone ? low : parts[2 * p + 1];
-        for (std::size_t round = 0; round <= rounds; ++round) {
-            keys[p][round] =
-                _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(high.keys->bytes[round]),
-                                    reinterpret_cast<const __m128i*>(low.keys->bytes[round]));
-        }
-        chain[p] = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(high.chain),
-                                       reinterpret_cast<const __m128i*>(low.chain));
-        low_in[p] = low.in;
-        high_in[p] = high.in;
-        low_out[p] = low.out;
-        high_out[p] = alone ? nullptr : high.out;
-    }
-    for (std::size_t offset = 0; offset < 16 * blocks; offset += 16) {
-        for (std::size_t p = 0; p < pairs; ++p) {
-            const __m256i plain =
-                _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(high_in[p] + offset),
-                                    reinterpret_cast<const __m128i*>(low_in[p] + offset));
-            chain[p] = _mm256_xor_si256(_mm256_xor_si256(chain[p], plain), keys[p][0]);
-        }
-        for (std::size_t round = 1; round < rounds; ++round) {
-            for (std::size_t p = 0; p < pairs; ++p) {
-                chain[p] = _mm256_aesenc_epi128(chain[p], keys[p][round]);
-            }
-        }
-        for (std::size_t p = 0; p < pairs; ++p) {
-            chain[p] = _mm256_aesenclast_epi128(chain[p], keys[p][rounds]);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(low_out[p] + offset),
-                             _mm256_castsi256_si128(chain[p]));
-            if (high_out[p] != nullptr) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(high_out[p] + offset),
-                                 _mm256_extracti128_si256(chain[p], 1));
-            }
-        }
-    }
-    for (std::size_t p = 0; p < pairs; ++p) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(parts[2 * p].chain),
-                         _mm256_castsi256_si128(chain[p]));
-        if (high_out[p] != nullptr) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(parts[2 * p + 1].chain),
-                             _mm256_extracti128_si256(chain[p], 1));
-        }
-    }
-}
-
 }  // namespace
 
-QUILLFEN_AES_CODE void expand_key(const std::uint8_t* key, RoundKeys& keys) noexcept
+void expand_key(const std::uint8_t* key, RoundKeys& keys) noexcept
 {
     __m128i even = load(key);
     __m128i odd = load(key + 16);
@@ -164,7 +105,8 @@ QUILLFEN_AES_CODE void expand_key(const std::uint8_t* key, RoundKeys& keys) noex
     store(keys.bytes[14], even);
 }
 
-void encrypt_aes_ni(const StreamPart* parts, std::size_t count, std::size_t blocks) noexcept
+void encrypt(const StreamPart* parts, std::size_t count, std::size_t blocks,
+             PairedRoundKeys&) noexcept
 {
     switch (count) {
     case 1:
@@ -178,21 +120,22 @@ void encrypt_aes_ni(const StreamPart* parts, std::size_t count, std::size_t bloc
     }
 }
 
-void encrypt_vaes(const StreamPart* parts, std::size_t count, std::size_t blocks,
-                  PairedRoundKeys& paired) noexcept
-{
-    switch ((count + 1) / 2) {
-    case 1:
-        return encrypt_stream_pairs<1>(parts, count, blocks, paired);
-    case 2:
-        return encrypt_stream_pairs<2>(parts, count, blocks, paired);
-    case 3:
-        return encrypt_stream_pairs<3>(parts, count, blocks, paired);
-    default:
-        return encrypt_stream_pairs<4>(parts, count, blocks, paired);
-    }
-}
+}  // namespace quillfen::aes_streams::aes_ni
 
-}  // namespace quillfen::aes_streams
+#else
+
+#include <cstdlib>
+
+// Never called: the way is not usable in a build without this folder's code.
+namespace quillfen::aes_streams::aes_ni {
+void expand_key(const std::uint8_t*, RoundKeys&) noexcept
+{
+    std::abort();
+}
+void encrypt(const StreamPart*, std::size_t, std::size_t, PairedRoundKeys&) noexcept
+{
+    std::abort();
+}
+}  // namespace quillfen::aes_streams::aes_ni
 
 #endif
