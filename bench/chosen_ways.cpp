@@ -1,8 +1,10 @@
 #include "bench/chosen_ways.h"
 
+#include "cipher/file_format.h"
 #include "cipher/way_checks.h"
 
 #include <cstddef>
+#include <iomanip>
 #include <string>
 
 namespace quillfen::bench {
@@ -22,6 +24,18 @@ std::string pending_range(std::size_t first, std::size_t last)
 void print_chosen_ways(std::ostream& out)
 {
     out << "\nways chosen on this processor\n";
+    // As the process measured them before its first key.
+    const KeyWayCosts& costs = process_way_checks().keys.costs();
+    out << "  measured, one run of each way at 100,000 iterations (timed in " << std::fixed
+        << std::setprecision(0) << costs.measuring_ns / 1e3 << " us):";
+    for (const KeyWay way : all_key_ways) {
+        const double ns = costs.per_iteration_ns[static_cast<std::size_t>(way)];
+        if (ns < KeyWayCosts::unusable) {
+            out << " " << key_way_name(way) << " " << std::setprecision(1)
+                << ns * format::pbkdf2_iterations / 1e6 << " ms;";
+        }
+    }
+    out << std::defaultfloat << "\n";
     for (std::size_t first = 1; first <= widest_batch;) {
         const KeyWay way = key_way_taken(first);
         std::size_t last = first;

@@ -165,7 +165,7 @@ void BatchWork::late_failure(BatchFile& file, Stage next)
 
 std::size_t file_batch_width() noexcept
 {
-    return key_way_width(key_way_for(largest_file_batch));
+    return key_way_width(process_way_checks().keys.planned(largest_file_batch));
 }
 
 FileBatch::FileBatch(const FileDirection& direction, std::string_view password,

@@ -172,7 +172,7 @@ void last_lane_wrong(KeyWay way, std::span<SecureBuffer> keys)
 
 TEST(KeyWayChecks, ABatchOnAWayGoneWrongWritesEveryFileRightWithNoBox)
 {
-    const KeyWay way = key_way_for(8);
+    const KeyWay way = process_way_checks().keys.planned(8);
     if (way == KeyWay::openssl) {
         GTEST_SKIP() << "this processor or build has no key way but OpenSSL's";
     }

@@ -26,13 +26,6 @@ using cipher_texts::no_iterations;
 // what it would refuse, so that all refuse the same.
 constexpr std::size_t largest_input = static_cast<std::size_t>(std::numeric_limits<int>::max());
 
-// Sixteen lanes cost as much as sixteen keys whether or not they are all
-// used: on Zen 5 a run takes as long as 13 keys on two SHA chains, so they
-// pay from 14 keys on. Eight AVX2 lanes take about as long as four keys by
-// OpenSSL.
-constexpr std::size_t fewest_for_avx512 = 14;
-constexpr std::size_t fewest_for_avx2 = 4;
-
 // Published PBKDF2-HMAC-SHA256 answers (the "password"/"salt" set), 4,096
 // iterations, the first 32 bytes. Lanes alternate between the two, so a way
 // that mixes up lanes fails as well as one that computes wrongly.
@@ -203,32 +196,6 @@ bool key_way_usable(KeyWay way) noexcept
     return row.compiled && (row.needs == nullptr || cpu_features().*row.needs);
 }
 
-KeyWay key_way_for(std::size_t pending, std::span<const KeyWay> usable) noexcept
-{
-    const auto has = [usable](KeyWay way) {
-        return std::find(usable.begin(), usable.end(), way) != usable.end();
-    };
-    if (pending >= fewest_for_avx512 && has(KeyWay::avx512_lanes)) {
-        return KeyWay::avx512_lanes;
-    }
-    if (has(KeyWay::sha_extensions)) {
-        return pending >= 2 && has(KeyWay::sha_extensions_pair) ? KeyWay::sha_extensions_pair
-                                                                : KeyWay::sha_extensions;
-    }
-    if (pending >= fewest_for_avx2 && has(KeyWay::avx2_lanes)) {
-        return KeyWay::avx2_lanes;
-    }
-    return KeyWay::openssl;
-}
-
-KeyWay key_way_for(std::size_t pending) noexcept
-{
-    std::array<KeyWay, all_key_ways.size()> usable{};
-    const auto end = std::copy_if(all_key_ways.begin(), all_key_ways.end(), usable.begin(),
-                                  [](KeyWay way) { return key_way_usable(way); });
-    return key_way_for(pending, std::span(usable.begin(), end));
-}
-
 void run_key_way(KeyWay way, std::span<const KeyRequest> requests, unsigned iterations,
                  std::span<SecureBuffer> keys)
 {
@@ -270,9 +237,22 @@ bool KeyWayChecks::passed(KeyWay way)
     return *result;
 }
 
+const KeyWayCosts& KeyWayChecks::costs()
+{
+    if (!costs_) {
+        costs_ = timing_();
+    }
+    return *costs_;
+}
+
+KeyWay KeyWayChecks::planned(std::size_t pending)
+{
+    return key_way_for(pending, costs());
+}
+
 KeyWay KeyWayChecks::taken(std::size_t pending)
 {
-    const KeyWay way = key_way_for(pending);
+    const KeyWay way = planned(pending);
     return way == KeyWay::openssl || passed(way) ? way : KeyWay::openssl;
 }
 
