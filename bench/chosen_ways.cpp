@@ -1,10 +1,10 @@
 #include "bench/chosen_ways.h"
 
-#include "cipher/cbc/aes_cbc_interleaved.h"
-#include "cipher/kdf/key_way_checks.h"
-#include "cipher/kdf/key_ways.h"
+#include "cipher/file_format.h"
+#include "cipher/way_checks.h"
 
 #include <cstddef>
+#include <iomanip>
 #include <string>
 
 namespace quillfen::bench {
@@ -12,14 +12,6 @@ namespace {
 
 // The largest batch: derive_keys is never given more pending keys at once.
 constexpr std::size_t widest_batch = widest_key_way_width;
-
-// As derive_keys takes it: the choice for this many pending keys, or OpenSSL
-// where that way failed its known answer.
-KeyWay way_taken(std::size_t pending, KeyWayChecks& checks)
-{
-    const KeyWay way = key_way_for(pending);
-    return way == KeyWay::openssl || checks.passed(way) ? way : KeyWay::openssl;
-}
 
 std::string pending_range(std::size_t first, std::size_t last)
 {
@@ -32,21 +24,33 @@ std::string pending_range(std::size_t first, std::size_t last)
 void print_chosen_ways(std::ostream& out)
 {
     out << "\nways chosen on this processor\n";
-    KeyWayChecks checks;
+    // As the process measured them before its first key.
+    const KeyWayCosts& costs = process_way_checks().keys.costs();
+    out << "  measured, one run of each way at 100,000 iterations (timed in " << std::fixed
+        << std::setprecision(0) << costs.measuring_ns / 1e3 << " us):";
+    for (const KeyWay way : all_key_ways) {
+        const double ns = costs.per_iteration_ns[static_cast<std::size_t>(way)];
+        if (ns < KeyWayCosts::unusable) {
+            out << " " << key_way_name(way) << " " << std::setprecision(1)
+                << ns * format::pbkdf2_iterations / 1e6 << " ms;";
+        }
+    }
+    out << std::defaultfloat << "\n";
     for (std::size_t first = 1; first <= widest_batch;) {
-        const KeyWay way = way_taken(first, checks);
+        const KeyWay way = key_way_taken(first);
         std::size_t last = first;
-        while (last < widest_batch && way_taken(last + 1, checks) == way) {
+        while (last < widest_batch && key_way_taken(last + 1) == way) {
             ++last;
         }
         out << "  keys, " << pending_range(first, last) << ": " << key_way_name(way) << " ("
             << key_way_width(way) << " at once)\n";
         first = last + 1;
     }
-    const CbcInterleave cbc = best_cbc_interleave();
+    const CbcInterleave cbc = cbc_way_taken(2);
     out << "  CBC encryption, 2 or more files of a batch: " << cbc_interleave_name(cbc) << " ("
         << cbc_interleave_width(cbc) << " streams at once)\n"
-        << "  CBC encryption of a file alone, and all decryption: openssl (one stream)\n";
+        << "  CBC encryption of a file alone, and all decryption: "
+        << cbc_interleave_name(cbc_way_taken(1)) << " (one stream)\n";
 }
 
 }  // namespace quillfen::bench

@@ -10,7 +10,7 @@
 #include "bench/fixture_folder.h"
 
 #include "cipher/file_format.h"
-#include "cipher/kdf/key_derivation.h"
+#include "cipher/key_derivation.h"
 #include "folders/folder_operation.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"

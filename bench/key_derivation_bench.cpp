@@ -8,7 +8,7 @@
 #include "cipher/file_format.h"
 #include "cipher/kdf/key_ways.h"
 #include "cipher/kdf/key_way_checks.h"
-#include "cipher/kdf/key_derivation.h"
+#include "cipher/key_derivation.h"
 #include "cipher/kdf/pbkdf2_sha256.h"
 
 #include <openssl/evp.h>
@@ -80,8 +80,7 @@ std::vector<KeyRequest> requests_of_call(std::uint64_t n, std::size_t count,
 
 using DeriveKeys = std::function<std::vector<SecureBuffer>(std::span<const KeyRequest>)>;
 
-void add_per_key(std::string_view measure, Results& results, std::size_t count,
-                 DeriveKeys derive)
+void add_per_key(std::string_view measure, Results& results, std::size_t count, DeriveKeys derive)
 {
     const auto work = [count, derive](std::uint64_t n) {
         std::vector<Salt> salts;
@@ -138,7 +137,7 @@ void register_key_derivation_benchmarks(Results& results)
         benchmark::DoNotOptimize(generate_key(password, salt).data());
     });
 
-    if (pbkdf2_sha256::sha_extensions_usable()) {
+    if (key_way_usable(KeyWay::sha_extensions)) {
         add(measure::sha_extensions_way, results, [](std::uint64_t n) {
             const auto salt = salt_number(n);
             std::array<std::uint8_t, format::key_size> key{};

@@ -1,8 +1,11 @@
 #include "bench/sha256_floor.h"
 
 #include "cipher/cpu_features.h"
-#include "cipher/processor_code.h"
 #include "cipher/kdf/sha256_constants.h"
+
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
+#define QUILLFEN_X86 1
+#endif
 
 #ifdef QUILLFEN_X86
 #include <immintrin.h>

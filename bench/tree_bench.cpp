@@ -9,7 +9,7 @@
 #include "bench/benchmarks.h"
 
 #include "cipher/file_format.h"
-#include "cipher/kdf/key_ways.h"
+#include "cipher/key_derivation.h"
 #include "folders/folder_operation.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"

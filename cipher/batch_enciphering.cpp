@@ -231,7 +231,7 @@ void encipher_files(BatchWork& work, CbcWayChecks& checks)
     // takes as long as its longest stream, however many streams it has.
     // A way is checked before its first file; one that fails leaves its
     // streams to OpenSSL.
-    const CbcInterleave way = keyed.size() > 1 ? checks.way_for_batches() : CbcInterleave::openssl;
+    const CbcInterleave way = checks.taken(keyed.size());
     const std::size_t width = cbc_interleave_width(way);
     const std::size_t groups = (keyed.size() + width - 1) / width;
     for (std::size_t g = 0, first = 0; g < groups; ++g) {

@@ -1,8 +1,10 @@
 #include "cipher/cpu_features.h"
 
-#include "cipher/processor_code.h"
-
 #include <cstdint>
+
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
+#define QUILLFEN_X86 1
+#endif
 
 #ifdef QUILLFEN_X86
 #if defined(_MSC_VER) && !defined(__clang__)

@@ -165,7 +165,7 @@ void BatchWork::late_failure(BatchFile& file, Stage next)
 
 std::size_t file_batch_width() noexcept
 {
-    return key_way_width(key_way_for(largest_file_batch));
+    return key_way_width(process_way_checks().keys.planned(largest_file_batch));
 }
 
 FileBatch::FileBatch(const FileDirection& direction, std::string_view password,
@@ -241,8 +241,7 @@ void FileBatch::finish(std::vector<std::unique_ptr<BatchFile>>& files)
 {
     derive_keys(files);
     BatchWork work(direction_, dialogs_, seams_, files);
-    encipher_files(
-        work, seams_.cbc_way_checks != nullptr ? *seams_.cbc_way_checks : program_cbc_way_checks());
+    encipher_files(work, way_checks_of(seams_).cbc);
     make_durable(files);
     publish(files);
 }
@@ -257,9 +256,10 @@ void FileBatch::derive_keys(std::span<const std::unique_ptr<BatchFile>> files)
         // The window breathes between runs of keys: sixteen keys one after
         // another (OpenSSL's way) take a third of a second.
         std::vector<SecureBuffer> keys =
-            seams_.derive_keys
-                ? seams_.derive_keys(requests)
-                : quillfen::derive_keys(requests, [this] { dialogs_.breathe_if_due(); });
+            seams_.derive_keys ? seams_.derive_keys(requests)
+                               : derive_keys_checked(requests, format::pbkdf2_iterations,
+                                                     way_checks_of(seams_).keys,
+                                                     [this] { dialogs_.breathe_if_due(); });
         for (std::size_t i = 0; i < files.size(); ++i) {
             files[i]->key = std::move(keys.at(i));
             files[i]->stage = Stage::keyed;

@@ -1,10 +1,13 @@
 #pragma once
-// Encrypting one file into the output folder and decrypting one back.
+// Encrypting one file into the output folder and decrypting one back: each
+// is a batch of one file (file_batch.h). The folder runs do not come here:
+// they go through FileBatch, many files to a batch. These stay as the
+// format's own entry points, for the tests and the benches; the fuzzer takes
+// the same batch of one through process_file_alone, with its seams.
 //
 // Each call reports every outcome but plain success to the user itself, in a
 // box of its own, and always returns normally so a failing file never ends a
-// run. The outcome is returned for the run's closing report. These are
-// batches of one file (file_batch.h): a folder goes through batches of many.
+// run. The outcome is returned for the caller's closing report.
 //
 // Outputs are never partial and never replace anything: the content goes to a
 // temporary file in the output folder, is synced, and is published under its

@@ -3,7 +3,7 @@
 // key_derivation_cross_check_test.cpp, for every way of computing it).
 
 #include "cipher/cbc/aes_cbc.h"
-#include "cipher/kdf/key_derivation.h"
+#include "cipher/key_derivation.h"
 #include "cipher/cipher_error.h"
 #include "support/hex.h"
 

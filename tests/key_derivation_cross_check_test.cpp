@@ -4,6 +4,7 @@
 // behaviour. The key ways of the program, which all give 32-byte keys, are
 // held to the same vectors in key_ways_test.cpp.
 
+#include "cipher/kdf/key_ways.h"
 #include "cipher/kdf/pbkdf2_sha256.h"
 #include "support/hex.h"
 #include "support/openssl_pbkdf2.h"
@@ -39,7 +40,7 @@ void PrintTo(const Way& way, std::ostream* out)
 
 const Way ways[] = {
     {"ShaExtensions", &pbkdf2_sha256::derive_with_sha_extensions,
-     pbkdf2_sha256::sha_extensions_usable()},
+     key_way_usable(KeyWay::sha_extensions)},
     {"OpenSslContexts", &pbkdf2_sha256::derive_with_openssl, true},
 };
 

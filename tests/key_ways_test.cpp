@@ -5,6 +5,7 @@
 
 #include "cipher/kdf/key_ways.h"
 #include "cipher/kdf/key_way_checks.h"
+#include "cipher/key_derivation.h"
 #include "cipher/cipher_error.h"
 #include "support/hex.h"
 #include "support/openssl_pbkdf2.h"
@@ -242,8 +243,8 @@ TEST(KeyBatch, DerivesAtTheFormatsCountWithTheWaysItPicks)
 }
 
 // The ways the program picks, each after its own known-answer check, at the
-// published vectors' counts: one key, a pair, four (AVX2 without SHA
-// extensions), fourteen (AVX-512) and one more than a full batch.
+// published vectors' counts: one key, a pair, four, fourteen and one more
+// than a full batch, so that runs of every width and their tails are met.
 TEST(KeyBatch, GivesThePublishedVectorsWithTheWaysItPicks)
 {
     KeyWayChecks checks;
@@ -262,60 +263,11 @@ TEST(KeyBatch, GivesThePublishedVectorsWithTheWaysItPicks)
     }
 }
 
-// What each kind of processor gets for a number of pending keys: no idle
-// lanes below 14 keys where there are SHA extensions, AVX2 without them from
-// 4 keys on (8 lanes take as long as 4 keys by OpenSSL), OpenSSL where
-// nothing else runs.
-TEST(KeyBatch, PicksTheWayForEachKindOfProcessorAndEachNumberOfPendingKeys)
+// A fault that gives every way but OpenSSL's one wrong byte.
+void going_wrong(KeyWay way, std::span<SecureBuffer> keys)
 {
-    using enum KeyWay;
-    const std::vector<KeyWay> sha_only = {openssl, sha_extensions, sha_extensions_pair};
-    const std::vector<KeyWay> sha_and_avx512 = {openssl, sha_extensions, sha_extensions_pair,
-                                                avx2_lanes, avx512_lanes};
-    const std::vector<KeyWay> avx2_only = {openssl, avx2_lanes};
-    const std::vector<KeyWay> avx512_without_sha = {openssl, avx2_lanes, avx512_lanes};
-    const std::vector<KeyWay> none = {openssl};
-    struct Row {
-        const std::vector<KeyWay>& usable;
-        std::size_t pending;
-        KeyWay expected;
-    };
-    const Row rows[] = {
-        {sha_only, 1, sha_extensions},
-        {sha_only, 2, sha_extensions_pair},
-        {sha_only, 16, sha_extensions_pair},
-        {sha_and_avx512, 1, sha_extensions},
-        {sha_and_avx512, 2, sha_extensions_pair},
-        {sha_and_avx512, 13, sha_extensions_pair},
-        {sha_and_avx512, 14, avx512_lanes},
-        {sha_and_avx512, 16, avx512_lanes},
-        {sha_and_avx512, 40, avx512_lanes},
-        {avx2_only, 1, openssl},
-        {avx2_only, 3, openssl},
-        {avx2_only, 4, avx2_lanes},
-        {avx2_only, 16, avx2_lanes},
-        {avx512_without_sha, 8, avx2_lanes},
-        {avx512_without_sha, 14, avx512_lanes},
-        {none, 1, openssl},
-        {none, 16, openssl},
-    };
-    for (const Row& row : rows) {
-        EXPECT_EQ(key_way_for(row.pending, row.usable), row.expected)
-            << row.pending << " pending, " << row.usable.size() << " usable ways";
-    }
-    // This processor: only ways it can run.
-    for (std::size_t pending = 1; pending <= 40; ++pending) {
-        EXPECT_TRUE(key_way_usable(key_way_for(pending))) << pending << " pending";
-    }
-}
-
-// A run that gives every way but OpenSSL's one wrong byte.
-void run_going_wrong(KeyWay way, std::span<const KeyRequest> requests, unsigned iterations,
-                     std::span<SecureBuffer> keys)
-{
-    run_key_way(way, requests, iterations, keys);
     if (way != KeyWay::openssl) {
-        for (SecureBuffer& key : keys.first(requests.size())) {
+        for (SecureBuffer& key : keys) {
             key.data()[7] ^= 0x01;
         }
     }
@@ -325,7 +277,7 @@ TEST(KeyBatch, AWayThatFailsItsKnownAnswerIsNeverUsedAndOpenSslDerivesInstead)
 {
     const auto cases = std::span(table()).first(23);
     const unsigned iterations = 9;
-    KeyWayChecks checks(&run_going_wrong);
+    KeyWayChecks checks(&going_wrong);
     std::size_t pauses = 0;
     const std::vector<SecureBuffer> keys =
         derive_keys_checked(requests_of(cases), iterations, checks, [&] { ++pauses; });

@@ -2,10 +2,12 @@
 
 #include "cipher/cbc/aes_cbc.h"
 #include "cipher/cbc/aes_streams.h"
-#include "cipher/cpu_features.h"
-#include "cipher/file_format.h"
+#include "cipher/cbc/aesni/aes_ni_streams.h"
+#include "cipher/cbc/vaes/aes_vaes_streams.h"
 #include "cipher/cipher_error.h"
 #include "cipher/cipher_texts.h"
+#include "cipher/cpu_features.h"
+#include "cipher/file_format.h"
 #include "cipher/secret_memory.h"
 #include "cipher/secure_buffer.h"
 
@@ -20,84 +22,97 @@ using cipher_texts::output_too_small;
 using cipher_texts::partial_block;
 using cipher_texts::wrong_stream_count;
 
+struct CbcWayRow {
+    CbcInterleave way;
+    std::string_view name;
+    std::size_t width;
+    // What the processor must have; none for a way that runs everywhere.
+    bool CpuFeatures::*needs;
+    // Whether this build has the way's code (its folder's CMakeLists.txt).
+    bool compiled;
+    // None for OpenSSL's way: one AesCbc per stream, one after another.
+    aes_streams::Run run;
+};
+
+// One row per way, in CbcInterleave's order, from the plainest to the
+// widest. A new way is a folder below this one with its code and a row here.
 // The OpenSSL way takes streams one after another; any number would do.
-constexpr std::size_t openssl_width = 8;
+constexpr CbcWayRow cbc_way_rows[] = {
+    {CbcInterleave::openssl, "openssl", 8, nullptr, true, nullptr},
+    {CbcInterleave::aes_ni, "aes_ni", aes_streams::aes_ni::width, &CpuFeatures::aes_ni,
+     aes_streams::aes_ni::compiled, &aes_streams::aes_ni::encrypt},
+    {CbcInterleave::vaes, "vaes", aes_streams::vaes::width, &CpuFeatures::vaes_avx2,
+     aes_streams::vaes::compiled, &aes_streams::vaes::encrypt},
+};
+
+constexpr bool rows_follow_the_ways()
+{
+    if (std::size(cbc_way_rows) != all_cbc_interleaves.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < all_cbc_interleaves.size(); ++i) {
+        if (cbc_way_rows[i].way != all_cbc_interleaves[i] ||
+            static_cast<std::size_t>(cbc_way_rows[i].way) != i ||
+            cbc_way_rows[i].width > aes_streams::widest) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(rows_follow_the_ways());
+
+const CbcWayRow& row_of(CbcInterleave way) noexcept
+{
+    return cbc_way_rows[static_cast<std::size_t>(way)];
+}
 
 }  // namespace
 
 // The key schedules and chains live in the locked memory of secrets.
 struct InterleavedCbcEncryption::State : InSecretMemory<> {
     CbcInterleave way;
+    aes_streams::Run run;
     std::size_t count;
     CbcOutputFault fault;
-#ifdef QUILLFEN_AES_STREAMS
-    std::array<aes_streams::RoundKeys, aes_streams::vaes_width> keys;
-    alignas(16) std::array<std::array<std::uint8_t, 16>, aes_streams::vaes_width> chains;
+    std::array<aes_streams::RoundKeys, aes_streams::widest> keys;
+    alignas(16) std::array<std::array<std::uint8_t, 16>, aes_streams::widest> chains;
     aes_streams::PairedRoundKeys paired;
-#endif
     std::vector<std::unique_ptr<AesCbc>> openssl;  // the OpenSSL way's streams
 
     ~State()
     {
-#ifdef QUILLFEN_AES_STREAMS
         wipe_memory(keys.data(), sizeof keys);
         wipe_memory(chains.data(), sizeof chains);
         wipe_memory(&paired, sizeof paired);
-#endif
     }
 };
 
 std::string_view cbc_interleave_name(CbcInterleave way) noexcept
 {
-    switch (way) {
-    case CbcInterleave::openssl:
-        return "openssl";
-    case CbcInterleave::aes_ni:
-        return "aes_ni";
-    case CbcInterleave::vaes:
-        return "vaes";
-    }
-    return "unknown";
+    return row_of(way).name;
 }
 
 std::size_t cbc_interleave_width(CbcInterleave way) noexcept
 {
-    switch (way) {
-#ifdef QUILLFEN_AES_STREAMS
-    case CbcInterleave::aes_ni:
-        return aes_streams::aes_ni_width;
-    case CbcInterleave::vaes:
-        return aes_streams::vaes_width;
-#endif
-    default:
-        return openssl_width;
-    }
+    return row_of(way).width;
 }
 
 bool cbc_interleave_usable(CbcInterleave way) noexcept
 {
-    switch (way) {
-    case CbcInterleave::openssl:
-        return true;
-#ifdef QUILLFEN_AES_STREAMS
-    case CbcInterleave::aes_ni:
-        return cpu_features().aes_ni;
-    case CbcInterleave::vaes:
-        return cpu_features().vaes_avx2;
-#endif
-    default:
-        return false;
-    }
+    const CbcWayRow& row = row_of(way);
+    return row.compiled && (row.needs == nullptr || cpu_features().*row.needs);
 }
 
 CbcInterleave best_cbc_interleave() noexcept
 {
-    for (const CbcInterleave way : {CbcInterleave::vaes, CbcInterleave::aes_ni}) {
-        if (cbc_interleave_usable(way)) {
-            return way;
+    // The last usable row: the rows go from the plainest way to the widest.
+    CbcInterleave best = CbcInterleave::openssl;
+    for (const CbcWayRow& row : cbc_way_rows) {
+        if (cbc_interleave_usable(row.way)) {
+            best = row.way;
         }
     }
-    return CbcInterleave::openssl;
+    return best;
 }
 
 InterleavedCbcEncryption::InterleavedCbcEncryption(std::span<const CbcStreamStart> streams,
@@ -114,18 +129,17 @@ InterleavedCbcEncryption::InterleavedCbcEncryption(std::span<const CbcStreamStar
         check_aes_key_and_iv(stream.key, stream.iv);
     }
     state_->way = way;
+    state_->run = row_of(way).run;
     state_->count = streams.size();
     state_->fault = fault;
     for (std::size_t i = 0; i < streams.size(); ++i) {
-        if (way == CbcInterleave::openssl) {
+        if (state_->run == nullptr) {
             state_->openssl.push_back(std::make_unique<AesCbc>(AesCbc::Direction::encrypt,
                                                                streams[i].key, streams[i].iv));
             continue;
         }
-#ifdef QUILLFEN_AES_STREAMS
-        aes_streams::expand_key(streams[i].key.data(), state_->keys[i]);
+        aes_streams::aes_ni::expand_key(streams[i].key.data(), state_->keys[i]);
         std::copy(streams[i].iv.begin(), streams[i].iv.end(), state_->chains[i].begin());
-#endif
     }
 }
 
@@ -156,18 +170,17 @@ void InterleavedCbcEncryption::encrypt_streams(std::span<const std::span<const s
                                                std::span<const std::span<std::uint8_t>> out)
 {
     const std::size_t count = state_->count;
-    if (state_->way == CbcInterleave::openssl) {
+    if (state_->run == nullptr) {
         for (std::size_t i = 0; i < count; ++i) {
             state_->openssl[i]->update(in[i], out[i]);
         }
         return;
     }
-#ifdef QUILLFEN_AES_STREAMS
     // Runs over the streams that still have blocks, each as long as the
     // shortest of them; a stream that ends leaves the others a narrower run.
-    std::array<std::size_t, aes_streams::vaes_width> done{};
+    std::array<std::size_t, aes_streams::widest> done{};
     for (;;) {
-        std::array<aes_streams::StreamPart, aes_streams::vaes_width> parts;
+        std::array<aes_streams::StreamPart, aes_streams::widest> parts;
         std::size_t active = 0;
         std::size_t run = 0;
         for (std::size_t i = 0; i < count; ++i) {
@@ -182,18 +195,13 @@ void InterleavedCbcEncryption::encrypt_streams(std::span<const std::span<const s
         if (active == 0) {
             return;
         }
-        if (state_->way == CbcInterleave::vaes) {
-            aes_streams::encrypt_vaes(parts.data(), active, run, state_->paired);
-        } else {
-            aes_streams::encrypt_aes_ni(parts.data(), active, run);
-        }
+        state_->run(parts.data(), active, run, state_->paired);
         for (std::size_t i = 0; i < count; ++i) {
             if (in[i].size() > done[i]) {
                 done[i] += run * format::block_size;
             }
         }
     }
-#endif
 }
 
 }  // namespace quillfen

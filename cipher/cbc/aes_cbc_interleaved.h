@@ -4,11 +4,14 @@
 // One stream's CBC chain is serial; several streams' chains side by side keep
 // the processor's AES units busy. Padding is the caller's, as with AesCbc.
 //
-// The ways: 8 streams on VAES (two to a 256-bit register), 4 on AES-NI, and
-// OpenSSL one stream after another where the processor has neither. The
-// batches take a way only once it has given its known answer
-// (cbc_way_checks.h).
+// Each way is one row of the table in aes_cbc_interleaved.cpp (its name, its
+// width, what the processor must have, how to run it) and, where it has code
+// of its own, one folder below this one whose CMakeLists.txt says how that
+// code is compiled. The batches take a way only once it has given its known
+// answer (cbc_way_checks.h).
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -17,7 +20,12 @@
 
 namespace quillfen {
 
+//   openssl  OpenSSL's EVP, one stream after another; everywhere
+//   aes_ni   up to 4 streams on AES-NI (aesni/)
+//   vaes     up to 8 streams on VAES, two to a 256-bit register (vaes/)
 enum class CbcInterleave { openssl, aes_ni, vaes };
+inline constexpr std::array all_cbc_interleaves = {CbcInterleave::openssl, CbcInterleave::aes_ni,
+                                                   CbcInterleave::vaes};
 
 std::string_view cbc_interleave_name(CbcInterleave way) noexcept;
 // How many streams one encryption takes at most.

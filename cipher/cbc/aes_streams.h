@@ -1,21 +1,16 @@
 #pragma once
-// AES-256 on AES-NI and VAES for several CBC streams side by side: the key
-// expansion and the encryption of a run of blocks in up to 4 streams (AES-NI)
-// or 8 (VAES, two streams to a 256-bit register). Internal to the cipher
-// layer; aes_cbc_interleaved.h is the interface. Compiled where
-// QUILLFEN_AES_STREAMS is defined (see processor_code.h); call only where
-// cpu_features() has AES-NI, and VAES for encrypt_vaes.
+// What the x86 ways of interleaved CBC (aesni/, vaes/) share: AES-256's round
+// keys, one stream's part of a run, and the shape of a way's run. Internal to
+// the cipher layer; aes_cbc_interleaved.h is the interface.
 
 #include <cstddef>
 #include <cstdint>
 
-#include "cipher/processor_code.h"
-
 namespace quillfen::aes_streams {
 
 inline constexpr std::size_t rounds = 14;
-inline constexpr std::size_t aes_ni_width = 4;
-inline constexpr std::size_t vaes_width = 8;
+// The most streams a way takes at once (VAES's eight).
+inline constexpr std::size_t widest = 8;
 
 struct RoundKeys {
     alignas(16) std::uint8_t bytes[rounds + 1][16];
@@ -35,15 +30,12 @@ struct StreamPart {
 // 256-bit registers. The caller holds them, with its key schedules, so that
 // they are kept and wiped as those are.
 struct PairedRoundKeys {
-    alignas(32) std::uint8_t bytes[vaes_width / 2][rounds + 1][32];
+    alignas(32) std::uint8_t bytes[widest / 2][rounds + 1][32];
 };
 
-#ifdef QUILLFEN_AES_STREAMS
-void expand_key(const std::uint8_t* key, RoundKeys& keys) noexcept;
-// `count` parts (1 to the width), each `blocks` blocks long.
-void encrypt_aes_ni(const StreamPart* parts, std::size_t count, std::size_t blocks) noexcept;
-void encrypt_vaes(const StreamPart* parts, std::size_t count, std::size_t blocks,
-                  PairedRoundKeys& paired) noexcept;
-#endif
+// A way's run: `count` parts (1 to its width), each `blocks` blocks long;
+// `paired` is room for the ways that lay keys side by side.
+using Run = void (*)(const StreamPart* parts, std::size_t count, std::size_t blocks,
+                     PairedRoundKeys& paired) noexcept;
 
 }  // namespace quillfen::aes_streams

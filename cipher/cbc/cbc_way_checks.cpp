@@ -101,16 +101,11 @@ bool CbcWayChecks::passed(CbcInterleave way)
     return *result;
 }
 
-CbcInterleave CbcWayChecks::way_for_batches()
+CbcInterleave CbcWayChecks::taken(std::size_t streams)
 {
-    const CbcInterleave best = best_cbc_interleave();
+    // One stream: OpenSSL's own CBC is as fast.
+    const CbcInterleave best = streams > 1 ? best_cbc_interleave() : CbcInterleave::openssl;
     return best == CbcInterleave::openssl || passed(best) ? best : CbcInterleave::openssl;
-}
-
-CbcWayChecks& program_cbc_way_checks()
-{
-    static CbcWayChecks checks;
-    return checks;
 }
 
 }  // namespace quillfen

@@ -3,11 +3,13 @@
 // its first file. A way is run once per process, for every stream count it
 // can be given, each stream with its own key, IV and data, and held to
 // OpenSSL's EVP AES-256-CBC on each stream alone; a way that differs
-// anywhere is never used again and OpenSSL's EVP encrypts instead.
+// anywhere is never used again and OpenSSL's EVP encrypts instead. The
+// program keeps one for the whole process (way_checks.h).
 
 #include "cipher/cbc/aes_cbc_interleaved.h"
 
 #include <array>
+#include <cstddef>
 #include <optional>
 
 namespace quillfen {
@@ -21,15 +23,14 @@ public:
 
     // Runs the check the first time a way is asked about.
     bool passed(CbcInterleave way);
-    // The widest usable way if it gave its known answer, else OpenSSL's.
-    CbcInterleave way_for_batches();
+    // The way a group of this many streams (≥ 1) is encrypted by: for two
+    // or more, the widest usable way if it gave its known answer; else, and
+    // for one stream alone, OpenSSL's.
+    CbcInterleave taken(std::size_t streams);
 
 private:
     CbcOutputFault fault_;
-    std::array<std::optional<bool>, 3> passed_{};
+    std::array<std::optional<bool>, all_cbc_interleaves.size()> passed_{};
 };
-
-// The checks the batches of the whole program share: each way checked once.
-CbcWayChecks& program_cbc_way_checks();
 
 }  // namespace quillfen

@@ -1,11 +1,15 @@
 #include "cipher/kdf/key_ways.h"
 #include "cipher/kdf/key_way_checks.h"
 
-#include "cipher/file_format.h"
 #include "cipher/cipher_error.h"
 #include "cipher/cipher_texts.h"
+#include "cipher/cpu_features.h"
+#include "cipher/file_format.h"
+#include "cipher/kdf/avx2/sha256_lanes_avx2.h"
+#include "cipher/kdf/avx512/sha256_lanes_avx512.h"
 #include "cipher/kdf/pbkdf2_lanes.h"
 #include "cipher/kdf/pbkdf2_sha256.h"
+#include "cipher/kdf/shani/sha256_shani.h"
 #include "cipher/secret_memory.h"
 
 #include <algorithm>
@@ -21,13 +25,6 @@ using cipher_texts::no_iterations;
 // OpenSSL's PBKDF2 takes its lengths and count as int: every way refuses
 // what it would refuse, so that all refuse the same.
 constexpr std::size_t largest_input = static_cast<std::size_t>(std::numeric_limits<int>::max());
-
-// Sixteen lanes cost as much as sixteen keys whether or not they are all
-// used: on Zen 5 a run takes as long as 13 keys on two SHA chains, so they
-// pay from 14 keys on. Eight AVX2 lanes take about as long as four keys by
-// OpenSSL.
-constexpr std::size_t fewest_for_avx512 = 14;
-constexpr std::size_t fewest_for_avx2 = 4;
 
 // Published PBKDF2-HMAC-SHA256 answers (the "password"/"salt" set), 4,096
 // iterations, the first 32 bytes. Lanes alternate between the two, so a way
@@ -69,13 +66,36 @@ void check_inputs(std::span<const KeyRequest> requests, unsigned iterations)
     }
 }
 
-void run_lanes(void (*run)(std::span<pbkdf2_lanes::Lane>, unsigned),
-               std::span<const KeyRequest> requests, unsigned iterations,
+// The ways' runs: keys[i] for requests[i], at most the way's width of them.
+
+void run_openssl(std::span<const KeyRequest> requests, unsigned iterations,
+                 std::span<SecureBuffer> keys)
+{
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        keys[i] = SecureBuffer(format::key_size);
+        pbkdf2_sha256::derive_with_openssl(requests[i].password, requests[i].salt, iterations,
+                                           keys[i].span());
+    }
+}
+
+void run_sha_extensions(std::span<const KeyRequest> requests, unsigned iterations,
+                        std::span<SecureBuffer> keys)
+{
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        keys[i] = SecureBuffer(format::key_size);
+        pbkdf2_sha256::derive_with_sha_extensions(requests[i].password, requests[i].salt,
+                                                  iterations, keys[i].span());
+    }
+}
+
+// The lane ways: each lane's start in portable code, then the way's chains.
+template <class Chains>
+void run_lanes(Chains chains, std::span<const KeyRequest> requests, unsigned iterations,
                std::span<SecureBuffer> keys)
 {
     // The lanes' keyed states live in the locked memory of secrets.
     struct Lanes : InSecretMemory<> {
-        std::array<pbkdf2_lanes::Lane, pbkdf2_lanes::avx512_width> lanes;
+        std::array<pbkdf2_lanes::Lane, widest_key_way_width> lanes;
     };
     const auto held = std::make_unique<Lanes>();
     auto& lanes = held->lanes;
@@ -83,122 +103,120 @@ void run_lanes(void (*run)(std::span<pbkdf2_lanes::Lane>, unsigned),
     for (std::size_t i = 0; i < count; ++i) {
         pbkdf2_lanes::start_lane(requests[i].password, requests[i].salt, lanes[i]);
     }
-    run(std::span(lanes).first(count), iterations - 1);
+    chains(std::span(lanes).first(count), iterations - 1);
     for (std::size_t i = 0; i < count; ++i) {
         keys[i] = SecureBuffer(format::key_size);
         pbkdf2_lanes::lane_key(lanes[i], keys[i].span().first<32>());
     }
 }
 
-static_assert(widest_key_way_width ==
-              std::max({std::size_t{1}, pbkdf2_lanes::sha_pair_width, pbkdf2_lanes::avx2_width,
-                        pbkdf2_lanes::avx512_width}));
+void run_sha_extensions_pair(std::span<const KeyRequest> requests, unsigned iterations,
+                             std::span<SecureBuffer> keys)
+{
+    run_lanes(&pbkdf2_lanes::run_sha_extensions_pair, requests, iterations, keys);
+}
+
+// A lane way whose kernel takes its lanes transposed (sha256_lanes_kernels.h).
+template <unsigned width, sha256_lanes::Kernel kernel>
+void run_transposed(std::span<const KeyRequest> requests, unsigned iterations,
+                    std::span<SecureBuffer> keys)
+{
+    run_lanes([](std::span<pbkdf2_lanes::Lane> lanes,
+                 unsigned further) { pbkdf2_lanes::run_transposed(lanes, further, width, kernel); },
+              requests, iterations, keys);
+}
+
+using WayRun = void (*)(std::span<const KeyRequest> requests, unsigned iterations,
+                        std::span<SecureBuffer> keys);
+
+struct KeyWayRow {
+    KeyWay way;
+    std::string_view name;
+    std::size_t width;
+    // What the processor must have; none for a way that runs everywhere.
+    bool CpuFeatures::*needs;
+    // Whether this build has the way's code (its folder's CMakeLists.txt).
+    bool compiled;
+    WayRun run;
+};
+
+// One row per way, in KeyWay's order. A new way is a folder below this one
+// with its code and a row here.
+constexpr KeyWayRow key_way_rows[] = {
+    {KeyWay::openssl, "openssl", 1, nullptr, true, &run_openssl},
+    {KeyWay::sha_extensions, "sha_extensions", 1, &CpuFeatures::sha_extensions,
+     sha256_shani::compiled, &run_sha_extensions},
+    {KeyWay::sha_extensions_pair, "sha_extensions_pair", pbkdf2_lanes::sha_pair_width,
+     &CpuFeatures::sha_extensions, sha256_shani::compiled, &run_sha_extensions_pair},
+    {KeyWay::avx2_lanes, "avx2_lanes", sha256_lanes::avx2::lanes, &CpuFeatures::avx2,
+     sha256_lanes::avx2::compiled,
+     &run_transposed<sha256_lanes::avx2::lanes, &sha256_lanes::avx2::pbkdf2_chains>},
+    {KeyWay::avx512_lanes, "avx512_lanes", sha256_lanes::avx512::lanes, &CpuFeatures::avx512,
+     sha256_lanes::avx512::compiled,
+     &run_transposed<sha256_lanes::avx512::lanes, &sha256_lanes::avx512::pbkdf2_chains>},
+};
+
+constexpr bool rows_follow_the_ways()
+{
+    if (std::size(key_way_rows) != all_key_ways.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < all_key_ways.size(); ++i) {
+        if (key_way_rows[i].way != all_key_ways[i] ||
+            static_cast<std::size_t>(all_key_ways[i]) != i ||
+            key_way_rows[i].width > widest_key_way_width ||
+            key_way_rows[i].width > sha256_lanes::widest) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(rows_follow_the_ways());
+
+const KeyWayRow& row_of(KeyWay way) noexcept
+{
+    return key_way_rows[static_cast<std::size_t>(way)];
+}
 
 }  // namespace
 
 std::string_view key_way_name(KeyWay way) noexcept
 {
-    switch (way) {
-    case KeyWay::openssl:
-        return "openssl";
-    case KeyWay::sha_extensions:
-        return "sha_extensions";
-    case KeyWay::sha_extensions_pair:
-        return "sha_extensions_pair";
-    case KeyWay::avx2_lanes:
-        return "avx2_lanes";
-    case KeyWay::avx512_lanes:
-        return "avx512_lanes";
-    }
-    return "unknown";
+    return row_of(way).name;
 }
 
 std::size_t key_way_width(KeyWay way) noexcept
 {
-    switch (way) {
-    case KeyWay::sha_extensions_pair:
-        return pbkdf2_lanes::sha_pair_width;
-    case KeyWay::avx2_lanes:
-        return pbkdf2_lanes::avx2_width;
-    case KeyWay::avx512_lanes:
-        return pbkdf2_lanes::avx512_width;
-    default:
-        return 1;
-    }
+    return row_of(way).width;
 }
 
 bool key_way_usable(KeyWay way) noexcept
 {
-    switch (way) {
-    case KeyWay::openssl:
-        return true;
-    case KeyWay::sha_extensions:
-        return pbkdf2_sha256::sha_extensions_usable();
-    case KeyWay::sha_extensions_pair:
-        return pbkdf2_lanes::sha_extensions_pair_usable();
-    case KeyWay::avx2_lanes:
-        return pbkdf2_lanes::avx2_usable();
-    case KeyWay::avx512_lanes:
-        return pbkdf2_lanes::avx512_usable();
-    }
-    return false;
-}
-
-KeyWay key_way_for(std::size_t pending, std::span<const KeyWay> usable) noexcept
-{
-    const auto has = [usable](KeyWay way) {
-        return std::find(usable.begin(), usable.end(), way) != usable.end();
-    };
-    if (pending >= fewest_for_avx512 && has(KeyWay::avx512_lanes)) {
-        return KeyWay::avx512_lanes;
-    }
-    if (has(KeyWay::sha_extensions)) {
-        return pending >= 2 && has(KeyWay::sha_extensions_pair) ? KeyWay::sha_extensions_pair
-                                                                : KeyWay::sha_extensions;
-    }
-    if (pending >= fewest_for_avx2 && has(KeyWay::avx2_lanes)) {
-        return KeyWay::avx2_lanes;
-    }
-    return KeyWay::openssl;
-}
-
-KeyWay key_way_for(std::size_t pending) noexcept
-{
-    std::array<KeyWay, all_key_ways.size()> usable{};
-    const auto end = std::copy_if(all_key_ways.begin(), all_key_ways.end(), usable.begin(),
-                                  [](KeyWay way) { return key_way_usable(way); });
-    return key_way_for(pending, std::span(usable.begin(), end));
+    const KeyWayRow& row = row_of(way);
+    return row.compiled && (row.needs == nullptr || cpu_features().*row.needs);
 }
 
 void run_key_way(KeyWay way, std::span<const KeyRequest> requests, unsigned iterations,
                  std::span<SecureBuffer> keys)
 {
-    switch (way) {
-    case KeyWay::openssl:
-    case KeyWay::sha_extensions:
-        for (std::size_t i = 0; i < requests.size(); ++i) {
-            keys[i] = SecureBuffer(format::key_size);
-            if (way == KeyWay::openssl) {
-                pbkdf2_sha256::derive_with_openssl(requests[i].password, requests[i].salt,
-                                                   iterations, keys[i].span());
-            } else {
-                pbkdf2_sha256::derive_with_sha_extensions(requests[i].password, requests[i].salt,
-                                                          iterations, keys[i].span());
-            }
-        }
-        return;
-    case KeyWay::sha_extensions_pair:
-        return run_lanes(&pbkdf2_lanes::run_sha_extensions_pair, requests, iterations, keys);
-    case KeyWay::avx2_lanes:
-        return run_lanes(&pbkdf2_lanes::run_avx2, requests, iterations, keys);
-    case KeyWay::avx512_lanes:
-        return run_lanes(&pbkdf2_lanes::run_avx512, requests, iterations, keys);
+    row_of(way).run(requests, iterations, keys);
+}
+
+void KeyWayChecks::run(KeyWay way, std::span<const KeyRequest> requests, unsigned iterations,
+                       std::span<SecureBuffer> keys) const
+{
+    run_key_way(way, requests, iterations, keys);
+    if (fault_ != nullptr) {
+        fault_(way, keys.first(requests.size()));
     }
 }
 
 bool KeyWayChecks::passed(KeyWay way)
 {
     auto& result = passed_[static_cast<std::size_t>(way)];
+    if (!result && !key_way_usable(way)) {
+        result = false;
+    }
     if (!result) {
         const std::size_t width = key_way_width(way);
         std::vector<KeyRequest> requests;
@@ -207,7 +225,7 @@ bool KeyWayChecks::passed(KeyWay way)
             requests.push_back({answer.password, bytes_of(answer.salt)});
         }
         std::vector<SecureBuffer> keys(width);
-        run_(way, requests, known_answer_iterations, keys);
+        run(way, requests, known_answer_iterations, keys);
         bool all_match = true;
         for (std::size_t i = 0; i < width; ++i) {
             const auto& expected = known_answers[i % std::size(known_answers)].key;
@@ -217,6 +235,25 @@ bool KeyWayChecks::passed(KeyWay way)
         result = all_match;
     }
     return *result;
+}
+
+const KeyWayCosts& KeyWayChecks::costs()
+{
+    if (!costs_) {
+        costs_ = timing_();
+    }
+    return *costs_;
+}
+
+KeyWay KeyWayChecks::planned(std::size_t pending)
+{
+    return key_way_for(pending, costs());
+}
+
+KeyWay KeyWayChecks::taken(std::size_t pending)
+{
+    const KeyWay way = planned(pending);
+    return way == KeyWay::openssl || passed(way) ? way : KeyWay::openssl;
 }
 
 std::vector<SecureBuffer> derive_keys_checked(std::span<const KeyRequest> requests,
@@ -229,29 +266,13 @@ std::vector<SecureBuffer> derive_keys_checked(std::span<const KeyRequest> reques
         if (done != 0 && between_runs) {
             between_runs();
         }
-        KeyWay way = key_way_for(requests.size() - done);
-        if (way != KeyWay::openssl && !checks.passed(way)) {
-            way = KeyWay::openssl;
-        }
+        const KeyWay way = checks.taken(requests.size() - done);
         const std::size_t count = std::min(key_way_width(way), requests.size() - done);
-        checks.run()(way, requests.subspan(done, count), iterations,
-                     std::span(keys).subspan(done, count));
+        checks.run(way, requests.subspan(done, count), iterations,
+                   std::span(keys).subspan(done, count));
         done += count;
     }
     return keys;
-}
-
-std::vector<SecureBuffer> derive_keys(std::span<const KeyRequest> requests)
-{
-    return derive_keys(requests, {});
-}
-
-std::vector<SecureBuffer> derive_keys(std::span<const KeyRequest> requests,
-                                      const std::function<void()>& between_runs)
-{
-    // One set of checks for the whole program: each way is checked once.
-    static KeyWayChecks checks;
-    return derive_keys_checked(requests, format::pbkdf2_iterations, checks, between_runs);
 }
 
 std::vector<SecureBuffer> derive_keys_by(KeyWay way, std::span<const KeyRequest> requests,

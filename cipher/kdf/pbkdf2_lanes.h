@@ -36,17 +36,12 @@ void start_lane(std::string_view password, std::span<const std::uint8_t> salt, L
 void lane_key(const Lane& lane, std::span<std::uint8_t, 32> key);
 
 // Each runs `further` iterations on up to its width of lanes; fewer lanes
-// leave the rest of the registers idle. Call only where usable.
+// leave the rest of the registers idle. Call only where the way is usable.
 inline constexpr std::size_t sha_pair_width = 2;
-inline constexpr std::size_t avx2_width = sha256_lanes::avx2_lanes;
-inline constexpr std::size_t avx512_width = sha256_lanes::avx512_lanes;
 void run_sha_extensions_pair(std::span<Lane> lanes, unsigned further);
-void run_avx2(std::span<Lane> lanes, unsigned further);
-void run_avx512(std::span<Lane> lanes, unsigned further);
-
-// Whether this build has each and this processor can run it.
-bool sha_extensions_pair_usable() noexcept;
-bool avx2_usable() noexcept;
-bool avx512_usable() noexcept;
+// A lane way's kernel (sha256_lanes_kernels.h) of `width` lanes, at most
+// sha256_lanes::widest of them.
+void run_transposed(std::span<Lane> lanes, unsigned further, unsigned width,
+                    sha256_lanes::Kernel kernel);
 
 }  // namespace quillfen::pbkdf2_lanes

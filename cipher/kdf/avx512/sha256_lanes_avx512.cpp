@@ -1,12 +1,12 @@
 // Sixteen keys' chains at once in AVX-512 registers. This file alone is
-// compiled with AVX-512F and VL enabled (see CMakeLists.txt); it includes
+// compiled with AVX-512F and VL enabled (see this folder's CMakeLists.txt); it includes
 // nothing else that could be compiled into the rest of the program with
 // those instructions. Rotations and the three-input logic functions are one
 // instruction each here.
 
-#include "cipher/kdf/sha256_lanes_kernels.h"
+#include "cipher/kdf/avx512/sha256_lanes_avx512.h"
 
-#ifdef QUILLFEN_WIDE_LANES
+#if QUILLFEN_KDF_AVX512
 
 #include "cipher/kdf/sha256_lanes.h"
 
@@ -24,7 +24,7 @@ namespace {
 
 struct Avx512 {
     using Vec = __m512i;
-    static constexpr unsigned lanes = avx512_lanes;
+    static constexpr unsigned lanes = avx512::lanes;
 
     static Vec load(const std::uint32_t* words) { return _mm512_loadu_si512(words); }
     static void store(std::uint32_t* words, Vec v) { _mm512_storeu_si512(words, v); }
@@ -51,11 +51,21 @@ struct Avx512 {
 
 }  // namespace
 
-void pbkdf2_chains_avx512(std::uint32_t* words, unsigned further) noexcept
+void avx512::pbkdf2_chains(std::uint32_t* words, unsigned further) noexcept
 {
     Chain<Avx512>::run(words, further);
 }
 
 }  // namespace quillfen::sha256_lanes
+
+#else
+
+#include <cstdlib>
+
+// Never called: the way is not usable in a build without this folder's code.
+void quillfen::sha256_lanes::avx512::pbkdf2_chains(std::uint32_t*, unsigned) noexcept
+{
+    std::abort();
+}
 
 #endif

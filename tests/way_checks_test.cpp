@@ -1,9 +1,10 @@
 // The known answer each way of interleaved CBC gives before its first file,
-// and what a batch does when a way computes a stream wrongly: the check sees
-// it, OpenSSL encrypts instead, and every file comes out as OpenSSL's own
-// PBKDF2 and EVP AES-256-CBC make it, with no box.
+// and what a batch does when a key way or a CBC way computes wrongly: the
+// check sees it, OpenSSL derives or encrypts instead, and every file comes
+// out as OpenSSL's own PBKDF2 and EVP AES-256-CBC make it, with no box.
 
 #include "cipher/cbc/cbc_way_checks.h"
+#include "cipher/way_checks.h"
 #include "cipher/file_batch.h"
 #include "cipher/file_format.h"
 #include "support/openssl_cbc.h"
@@ -69,12 +70,11 @@ const Fault faults[] = {
 TEST(CbcWayChecks, EveryUsableWayGivesItsKnownAnswerAndTheBatchesTakeTheWidest)
 {
     CbcWayChecks checks;
-    for (const CbcInterleave way :
-         {CbcInterleave::openssl, CbcInterleave::aes_ni, CbcInterleave::vaes}) {
+    for (const CbcInterleave way : all_cbc_interleaves) {
         EXPECT_EQ(checks.passed(way), cbc_interleave_usable(way)) << cbc_interleave_name(way);
     }
-    EXPECT_EQ(checks.way_for_batches(), best_cbc_interleave());
-    EXPECT_EQ(program_cbc_way_checks().way_for_batches(), best_cbc_interleave());
+    EXPECT_EQ(checks.taken(2), best_cbc_interleave());
+    EXPECT_EQ(process_way_checks().cbc.taken(2), best_cbc_interleave());
 }
 
 TEST(CbcWayChecks, AStreamGoneWrongAtAnyStreamCountFailsTheCheck)
@@ -112,11 +112,10 @@ Bytes openssl_encrypted_file(const std::string& content, std::string_view passwo
     return expected;
 }
 
-TEST(CbcWayChecks, ABatchOnAWayGoneWrongWritesEveryFileRightWithNoBox)
+// A batch of eight files through `checks`: every file written, no box, and
+// each as OpenSSL alone makes it.
+void expect_a_batch_as_openssl_makes_it(WayChecks& checks)
 {
-    if (!native(best_cbc_interleave())) {
-        GTEST_SKIP() << "this processor or build has no interleaved way";
-    }
     constexpr std::string_view password = "a batch of eight";
     // Sizes about the block and the chunk, so streams end at different runs.
     const std::size_t sizes[] = {0, 15, 16, 4096, 100'003, (1 << 20) + 17, 33, 2 << 20};
@@ -129,9 +128,8 @@ TEST(CbcWayChecks, ABatchOnAWayGoneWrongWritesEveryFileRightWithNoBox)
         testing::write_bytes(sources.back(), testing::pattern_bytes(sizes[i], unsigned(i)));
     }
 
-    CbcWayChecks checks(&high_lane_takes_low_lanes_result);
     FileBatchSeams seams;
-    seams.cbc_way_checks = &checks;
+    seams.way_checks = &checks;
     testing::ScriptedDialogs dialogs;
     std::vector<FileOutcome> outcomes;
     FileBatch batch(
@@ -143,15 +141,44 @@ TEST(CbcWayChecks, ABatchOnAWayGoneWrongWritesEveryFileRightWithNoBox)
     }
     batch.finish();
 
-    EXPECT_FALSE(checks.passed(best_cbc_interleave()));
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_EQ(outcomes, std::vector<FileOutcome>(std::size(sizes), FileOutcome::written));
     for (const fs::path& source : sources) {
-        const std::string written = read_bytes(folder / "out" / (source.filename().string() + ".enc"));
+        const std::string written =
+            read_bytes(folder / "out" / (source.filename().string() + ".enc"));
         const Bytes file(written.begin(), written.end());
         EXPECT_EQ(file, openssl_encrypted_file(read_bytes(source), password, file))
             << source.filename();
     }
+}
+
+TEST(CbcWayChecks, ABatchOnAWayGoneWrongWritesEveryFileRightWithNoBox)
+{
+    if (!native(best_cbc_interleave())) {
+        GTEST_SKIP() << "this processor or build has no interleaved way";
+    }
+    WayChecks checks{KeyWayChecks(), CbcWayChecks(&high_lane_takes_low_lanes_result)};
+    expect_a_batch_as_openssl_makes_it(checks);
+    EXPECT_FALSE(checks.cbc.passed(best_cbc_interleave()));
+}
+
+// The last lane of every run of a way but OpenSSL's one bit wrong.
+void last_lane_wrong(KeyWay way, std::span<SecureBuffer> keys)
+{
+    if (way != KeyWay::openssl && !keys.empty()) {
+        keys.back().data()[0] ^= 0x01;
+    }
+}
+
+TEST(KeyWayChecks, ABatchOnAWayGoneWrongWritesEveryFileRightWithNoBox)
+{
+    const KeyWay way = process_way_checks().keys.planned(8);
+    if (way == KeyWay::openssl) {
+        GTEST_SKIP() << "this processor or build has no key way but OpenSSL's";
+    }
+    WayChecks checks{KeyWayChecks(&last_lane_wrong), CbcWayChecks()};
+    expect_a_batch_as_openssl_makes_it(checks);
+    EXPECT_FALSE(checks.keys.passed(way)) << key_way_name(way);
 }
 
 }  // namespace

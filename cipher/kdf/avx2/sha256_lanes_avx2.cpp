@@ -1,10 +1,10 @@
 // Eight keys' chains at once in AVX2 registers. This file alone is compiled
-// with AVX2 enabled (see CMakeLists.txt); it includes nothing else that could
+// with AVX2 enabled (see this folder's CMakeLists.txt); it includes nothing else that could
 // be compiled into the rest of the program with those instructions.
 
-#include "cipher/kdf/sha256_lanes_kernels.h"
+#include "cipher/kdf/avx2/sha256_lanes_avx2.h"
 
-#ifdef QUILLFEN_WIDE_LANES
+#if QUILLFEN_KDF_AVX2
 
 #include "cipher/kdf/sha256_lanes.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 struct Avx2 {
     using Vec = __m256i;
-    static constexpr unsigned lanes = avx2_lanes;
+    static constexpr unsigned lanes = avx2::lanes;
 
     static Vec load(const std::uint32_t* words)
     {
@@ -54,11 +54,21 @@ struct Avx2 {
 
 }  // namespace
 
-void pbkdf2_chains_avx2(std::uint32_t* words, unsigned further) noexcept
+void avx2::pbkdf2_chains(std::uint32_t* words, unsigned further) noexcept
 {
     Chain<Avx2>::run(words, further);
 }
 
 }  // namespace quillfen::sha256_lanes
+
+#else
+
+#include <cstdlib>
+
+// Never called: the way is not usable in a build without this folder's code.
+void quillfen::sha256_lanes::avx2::pbkdf2_chains(std::uint32_t*, unsigned) noexcept
+{
+    std::abort();
+}
 
 #endif

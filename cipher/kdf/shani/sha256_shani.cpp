@@ -1,19 +1,21 @@
-#include "cipher/kdf/sha256_shani.h"
+// The SHA-256 compression on the x86 SHA extensions. Where the compiler
+// takes GCC's flags, this file alone is compiled for SHA and SSE4.1 (see this
+// folder's CMakeLists.txt); it includes nothing but the constants and the
+// intrinsics, so no code shared with the rest of the program is compiled
+// with those instructions.
+
+#include "cipher/kdf/shani/sha256_shani.h"
 #include "cipher/kdf/sha256_constants.h"
 
-#ifdef QUILLFEN_SHA256_SHANI
+#if QUILLFEN_KDF_SHANI
 
 #include <immintrin.h>
 
-// GCC and Clang emit these instructions only inside functions marked for
-// them, so the rest of the program stays runnable on any x86 processor. MSVC
-// emits intrinsics anywhere and needs no mark. The steps are forced inline:
-// a call between rounds would spill the state and lengthen the chain.
+// The steps are forced inline: a call between rounds would spill the state
+// and lengthen the chain.
 #if defined(__GNUC__) || defined(__clang__)
-#define QUILLFEN_SHA_CODE __attribute__((target("sha,sse4.1")))
-#define QUILLFEN_SHA_STEP __attribute__((target("sha,sse4.1"), always_inline)) inline
+#define QUILLFEN_SHA_STEP __attribute__((always_inline)) inline
 #else
-#define QUILLFEN_SHA_CODE
 #define QUILLFEN_SHA_STEP __forceinline
 #endif
 
@@ -139,8 +141,7 @@ QUILLFEN_SHA_STEP __m128i load_message(const std::uint8_t* bytes)
 
 }  // namespace
 
-QUILLFEN_SHA_CODE void compress(State& state, const std::uint8_t* blocks,
-                                std::size_t block_count) noexcept
+void compress(State& state, const std::uint8_t* blocks, std::size_t block_count) noexcept
 {
     Packed s = pack(load(state.data()), load(state.data() + 4));
     for (; block_count != 0; --block_count, blocks += 64) {
@@ -153,8 +154,8 @@ QUILLFEN_SHA_CODE void compress(State& state, const std::uint8_t* blocks,
     store(state.data() + 4, efgh);
 }
 
-QUILLFEN_SHA_CODE void pbkdf2_chain(const State& inner, const State& outer, State& u,
-                                    unsigned further_iterations) noexcept
+void pbkdf2_chain(const State& inner, const State& outer, State& u,
+                  unsigned further_iterations) noexcept
 {
     const Packed inner_state = pack(load(inner.data()), load(inner.data() + 4));
     const Packed outer_state = pack(load(outer.data()), load(outer.data() + 4));
@@ -181,8 +182,8 @@ QUILLFEN_SHA_CODE void pbkdf2_chain(const State& inner, const State& outer, Stat
     store(u.data() + 4, sum_efgh);
 }
 
-QUILLFEN_SHA_CODE void pbkdf2_chain_pair(const State inner[2], const State outer[2], State u[2],
-                                         unsigned further_iterations) noexcept
+void pbkdf2_chain_pair(const State inner[2], const State outer[2], State u[2],
+                       unsigned further_iterations) noexcept
 {
     const Packed inner_a = pack(load(inner[0].data()), load(inner[0].data() + 4));
     const Packed inner_b = pack(load(inner[1].data()), load(inner[1].data() + 4));
@@ -218,6 +219,26 @@ QUILLFEN_SHA_CODE void pbkdf2_chain_pair(const State inner[2], const State outer
     store(u[1].data() + 4, b_sum_efgh);
 }
 
+}  // namespace quillfen::sha256_shani
+
+#else
+
+#include <cstdlib>
+
+// Never called: the way is not usable in a build without this folder's code.
+namespace quillfen::sha256_shani {
+void compress(State&, const std::uint8_t*, std::size_t) noexcept
+{
+    std::abort();
+}
+void pbkdf2_chain(const State&, const State&, State&, unsigned) noexcept
+{
+    std::abort();
+}
+void pbkdf2_chain_pair(const State[2], const State[2], State[2], unsigned) noexcept
+{
+    std::abort();
+}
 }  // namespace quillfen::sha256_shani
 
 #endif

@@ -5,13 +5,9 @@
 
 #include "cipher/kdf/pbkdf2_sha256.h"
 
-#include "cipher/cpu_features.h"
 #include "cipher/kdf/pbkdf2_hmac_parts.h"
-#include "cipher/processor_code.h"
 #include "cipher/kdf/sha256_constants.h"
-#include "cipher/kdf/sha256_shani.h"
-
-#ifdef QUILLFEN_SHA256_SHANI
+#include "cipher/kdf/shani/sha256_shani.h"
 
 #include <algorithm>
 #include <array>
@@ -136,11 +132,6 @@ void first_mac(const KeyedStates& keyed, std::span<const std::uint8_t> salt, std
 
 }  // namespace
 
-bool sha_extensions_usable() noexcept
-{
-    return cpu_has_sha_extensions();
-}
-
 void derive_with_sha_extensions(std::string_view password, std::span<const std::uint8_t> salt,
                                 unsigned iterations, std::span<std::uint8_t> key)
 {
@@ -161,25 +152,3 @@ void derive_with_sha_extensions(std::string_view password, std::span<const std::
 }
 
 }  // namespace quillfen::pbkdf2_sha256
-
-#else
-
-#include <cstdlib>
-
-namespace quillfen::pbkdf2_sha256 {
-
-bool sha_extensions_usable() noexcept
-{
-    return false;
-}
-
-// Never called: sha_extensions_usable() is false in these builds.
-void derive_with_sha_extensions(std::string_view, std::span<const std::uint8_t>, unsigned,
-                                std::span<std::uint8_t>)
-{
-    std::abort();
-}
-
-}  // namespace quillfen::pbkdf2_sha256
-
-#endif

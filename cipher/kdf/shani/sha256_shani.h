@@ -1,7 +1,8 @@
 #pragma once
-// SHA-256 compression on the x86 SHA extensions. Only for processors where
-// cpu_has_sha_extensions() is true; compiled only where QUILLFEN_SHA256_SHANI
-// is defined (see processor_code.h).
+// SHA-256 compression on the x86 SHA extensions, the code of the ways
+// sha_extensions and sha_extensions_pair (key_ways.cpp). Built where this
+// folder's CMakeLists.txt says; call only where compiled and where
+// cpu_features() has the SHA extensions.
 //
 // A state is sha256::State: the digest's words are the message words of the
 // following block, so the hot loop never converts to bytes and back.
@@ -10,13 +11,13 @@
 #include <cstdint>
 
 #include "cipher/kdf/sha256_constants.h"
-#include "cipher/processor_code.h"
 
 namespace quillfen::sha256_shani {
 
 using sha256::State;
 
-#ifdef QUILLFEN_SHA256_SHANI
+// Whether this build has the code: 1 or 0 from this folder's CMakeLists.txt.
+inline constexpr bool compiled = QUILLFEN_KDF_SHANI != 0;
 
 // Compresses `block_count` consecutive 64-byte blocks into `state`.
 void compress(State& state, const std::uint8_t* blocks, std::size_t block_count) noexcept;
@@ -31,7 +32,5 @@ void pbkdf2_chain(const State& inner, const State& outer, State& u,
 // pbkdf2_chain for two independent keys at once, interleaved.
 void pbkdf2_chain_pair(const State inner[2], const State outer[2], State u[2],
                        unsigned further_iterations) noexcept;
-
-#endif
 
 }  // namespace quillfen::sha256_shani
