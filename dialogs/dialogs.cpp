@@ -4,7 +4,7 @@ namespace quillfen {
 
 void Dialogs::breathe_if_due()
 {
-    if (std::chrono::steady_clock::now() - last_breath_ >= breathing_interval) {
+    if (std::chrono::steady_clock::now() - last_breath_ >= interval_) {
         breathe_now();
     }
 }

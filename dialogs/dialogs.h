@@ -47,7 +47,15 @@ protected:
     // Lets the window repaint and answer the system, never taking user input.
     virtual void breathe() {}
 
+    // For tests, which need breaths at known pauses rather than after some
+    // time: zero breathes at every pause, a long interval at none of them.
+    void set_breathing_interval(std::chrono::steady_clock::duration interval)
+    {
+        interval_ = interval;
+    }
+
 private:
+    std::chrono::steady_clock::duration interval_ = breathing_interval;
     std::chrono::steady_clock::time_point last_breath_{};
 };
 

@@ -123,8 +123,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EncryptedSourceCutWhileOpen,
                                            Cut{64, std::string(changed)},
                                            Cut{88, std::string(changed)}));
 
-// A second process appending to a file, 64 KiB a millisecond, for at most
-// ten seconds; stopped when this goes.
+// A second process appending to a file, 4 KiB a millisecond, for at most a
+// minute (a bound on a run that would follow the file for ever); stopped
+// when this goes.
 class Appender {
 public:
     explicit Appender(const fs::path& file)
@@ -134,8 +135,8 @@ public:
             return;
         }
         const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND);
-        static char block[64 * 1024] = {'x'};
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        static char block[4 * 1024] = {'x'};
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (fd >= 0 && std::chrono::steady_clock::now() < end &&
                ::write(fd, block, sizeof block) == static_cast<ssize_t>(sizeof block)) {
             ::usleep(1000);
@@ -152,6 +153,15 @@ public:
 
     bool still_writing() const { return ::waitpid(child_, nullptr, WNOHANG) == 0; }
 
+    // Returns once `file` is no longer `size` bytes long, or the writer has
+    // stopped.
+    void wait_for_growth(const fs::path& file, std::uintmax_t size) const
+    {
+        while (fs::file_size(file) == size && still_writing()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
 private:
     pid_t child_;
 };
@@ -166,14 +176,22 @@ TEST_P(AppendedWhileRead, TheRunEndsAndTheFileIsReportedAsChanged)
         make_input_encrypted();
     }
     const fs::path victim = input / (decrypting ? "growing.enc" : "growing");
-    const std::uintmax_t size_before = fs::file_size(victim);
+    std::uintmax_t size_seen = fs::file_size(victim);
     Appender appender(victim);
+    appender.wait_for_growth(victim, size_seen);
     ASSERT_TRUE(appender.still_writing());
-    while (fs::file_size(victim) == size_before) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    size_seen = fs::file_size(victim);
 
-    const SortedBoxes boxes = run(decrypting ? folder_decryption : folder_encryption);
+    // Each write of the victim's copy waits until the writer has added to the
+    // source, so the file grows while it is read, however fast the reading.
+    FileBatchSeams seams;
+    seams.before_write = [&](const fs::path& output_path, std::size_t) {
+        if (output_path.filename().string().starts_with("growing")) {
+            appender.wait_for_growth(victim, size_seen);
+            size_seen = fs::file_size(victim);
+        }
+    };
+    const SortedBoxes boxes = run(decrypting ? folder_decryption : folder_encryption, seams);
     EXPECT_TRUE(appender.still_writing()) << "the run lasted as long as the writer";
     EXPECT_EQ(boxes.errors,
               std::vector<std::string>{error_text(decrypting ? decryption_error : encryption_error,

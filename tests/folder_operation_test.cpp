@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -308,38 +309,63 @@ TEST_F(FolderRun, BusyOnlyWhileWorking)
     EXPECT_EQ(dialogs.busy_changes, (std::vector<bool>{true, false}));
 }
 
-// Each file costs a key derivation of some 5 to 40 milliseconds, even with
-// keys derived side by side: a run of many lasts several breathing intervals.
-TEST_F(FolderRun, TheWindowBreathesAfterTheChooserThenAtMostEveryInterval)
+// Where the window breathes is set by the run's pauses, not by how long its
+// work takes: at an interval of zero it breathes at every pause (between
+// files, between groups of keys), at one longer than the run only once.
+TEST_F(FolderRun, TheWindowBreathesAfterTheChooserThenAtPausesWhileFilesAreWritten)
 {
-    constexpr std::size_t file_count = 160;
+    constexpr std::size_t file_count = 40;
     for (std::size_t i = 0; i < file_count; ++i) {
         make_file("file" + std::to_string(i));
     }
     dialogs = ScriptedDialogs({input.path(), output.path()});
+    dialogs.set_breathing_interval(std::chrono::steady_clock::duration::zero());
     std::vector<std::size_t> outputs_at_breath;
     dialogs.at_breath = [&] { outputs_at_breath.push_back(folder_names(output.path()).size()); };
-    const auto start = std::chrono::steady_clock::now();
     run_folder_operation(folder_encryption, "pw", dialogs);
-    const auto run_time = std::chrono::steady_clock::now() - start;
 
-    ASSERT_GT(run_time, 3 * Dialogs::breathing_interval) << "too fast to tell";
     EXPECT_EQ(dialogs.boxes, std::vector<RecordedBox>{encryption_success});
-    ASSERT_GE(dialogs.breaths.size(), 2u);
+    ASSERT_FALSE(outputs_at_breath.empty());
     EXPECT_EQ(outputs_at_breath.front(), 0u) << "the first breath comes before any file";
-    for (std::size_t i = 1; i < dialogs.breaths.size(); ++i) {
-        EXPECT_GE(dialogs.breaths[i] - dialogs.breaths[i - 1], Dialogs::breathing_interval)
-            << "breath " << i;
-        // Breaths between groups of one batch's keys come before its files
-        // are published, so the count may stay the same between two breaths.
-        EXPECT_GE(outputs_at_breath[i], outputs_at_breath[i - 1]) << "breath " << i;
-    }
-    EXPECT_LT(outputs_at_breath[1], file_count) << "no breath while files were being written";
+    // Breaths between groups of one batch's keys come before its files are
+    // published, so the count may stay the same between two breaths.
+    EXPECT_TRUE(std::is_sorted(outputs_at_breath.begin(), outputs_at_breath.end()));
+    EXPECT_TRUE(
+        std::any_of(outputs_at_breath.begin(), outputs_at_breath.end(),
+                    [](std::size_t outputs) { return outputs > 0 && outputs < file_count; }))
+        << "no breath while files were being written";
+
+    // Only the breath after the chooser is not held to the interval.
+    TempFolder again;
+    dialogs = ScriptedDialogs({input.path(), again.path()});
+    dialogs.set_breathing_interval(std::chrono::hours(1));
+    run_folder_operation(folder_encryption, "pw", dialogs);
+    EXPECT_EQ(dialogs.boxes, std::vector<RecordedBox>{encryption_success});
+    EXPECT_EQ(dialogs.breaths.size(), 1u);
 
     // Cancelled at the second chooser, a run does no work and needs no breath.
     dialogs = ScriptedDialogs({input.path(), std::nullopt});
     run_folder_operation(folder_encryption, "pw", dialogs);
     EXPECT_TRUE(dialogs.breaths.empty());
+}
+
+// However often the work pauses, the window breathes at most once per
+// interval; the loop runs until the breaths have come, however long that is.
+TEST(Breathing, ComesAtMostOncePerInterval)
+{
+    constexpr std::chrono::milliseconds interval{20};
+    constexpr std::size_t wanted = 4;
+    ScriptedDialogs dialogs;
+    dialogs.set_breathing_interval(interval);
+    dialogs.breathe_now();
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (dialogs.breaths.size() < wanted && std::chrono::steady_clock::now() < give_up) {
+        dialogs.breathe_if_due();
+    }
+    ASSERT_EQ(dialogs.breaths.size(), wanted);
+    for (std::size_t i = 1; i < wanted; ++i) {
+        EXPECT_GE(dialogs.breaths[i] - dialogs.breaths[i - 1], interval) << "breath " << i;
+    }
 }
 
 TEST_F(FolderRun, ABlankPasswordIsAccepted)

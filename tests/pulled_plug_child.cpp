@@ -3,9 +3,10 @@
 //
 //   quillfen_pulled_plug_child encrypt|decrypt <password> <output folder> <stop> <file>...
 //
-// <stop> is "never", or a moment and a file's place in the batch, from 1:
-// "sync:2" or "publish:2" stops the child (SIGSTOP) just before the second
-// file is made durable or published, for the parent to kill it there.
+// <stop> is "never", or where the child stops itself (SIGSTOP) for the parent
+// to kill it there: "sync:2" or "publish:2" just before the second file of
+// the batch (counted from 1) is made durable or published; "write:<bytes>"
+// just before a write into an output that already holds at least <bytes>.
 // Exits 0 when every output was written; any box goes to standard error.
 
 #include "cipher/file_batch.h"
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -39,12 +41,27 @@ private:
 };
 
 // A seam that stops the process when it is called for the `place`-th time.
-std::function<void(const std::filesystem::path&)> stop_at(unsigned long place)
+std::function<void(const std::filesystem::path&)> stop_at(std::uintmax_t place)
 {
-    return [place, calls = 0ul](const std::filesystem::path&) mutable {
+    return [place, calls = std::uintmax_t{0}](const std::filesystem::path&) mutable {
         if (++calls == place) {
             ::raise(SIGSTOP);
         }
+    };
+}
+
+// A seam that stops the process before a write into an output that already
+// holds `bytes`, the first time that happens.
+std::function<void(const std::filesystem::path&, std::size_t)> stop_after(std::uintmax_t bytes)
+{
+    return [bytes, written = std::map<std::filesystem::path, std::uintmax_t>(), stopped = false](
+               const std::filesystem::path& output, std::size_t next) mutable {
+        std::uintmax_t& so_far = written[output];
+        if (!stopped && so_far >= bytes) {
+            stopped = true;
+            ::raise(SIGSTOP);
+        }
+        so_far += next;
     };
 }
 
@@ -55,13 +72,15 @@ quillfen::FileBatchSeams seams_for(std::string_view stop)
     if (colon == std::string_view::npos) {
         return seams;
     }
-    const unsigned long place =
-        std::strtoul(std::string(stop.substr(colon + 1)).c_str(), nullptr, 10);
+    const std::uintmax_t number =
+        std::strtoull(std::string(stop.substr(colon + 1)).c_str(), nullptr, 10);
     const std::string_view moment = stop.substr(0, colon);
-    if (moment == "sync") {
-        seams.before_durable = stop_at(place);
+    if (moment == "write") {
+        seams.before_write = stop_after(number);
+    } else if (moment == "sync") {
+        seams.before_durable = stop_at(number);
     } else if (moment == "publish") {
-        seams.before_publish = stop_at(place);
+        seams.before_publish = stop_at(number);
     }
     return seams;
 }

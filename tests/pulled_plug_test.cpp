@@ -19,7 +19,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -36,11 +35,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view password = "pulled plug";
-// Large enough that the child spends tens of milliseconds writing after the
-// first mebibyte shows, small enough for a CI machine's disk.
 constexpr std::size_t chunk = std::size_t{1} << 20;
-constexpr std::size_t large_chunks = 64;
-// Where the child stops itself, the file size does not matter.
+// Killed while writing, a file has its first mebibyte and several writes to
+// go; killed at a later moment, its size does not matter.
+constexpr std::size_t writing_chunks = 4;
 constexpr std::size_t small_chunks = 2;
 constexpr std::uintmax_t kill_after_bytes = chunk;
 // The child inherits a umask under which an ordinary file is 0644.
@@ -108,14 +106,13 @@ struct MomentTexts {
     std::string_view stop;
 };
 constexpr MomentTexts moment_texts[] = {
-    {"Writing", "never"}, {"Syncing", "sync:2"}, {"Publishing", "publish:2"}};
+    {"Writing", "write:1048576"}, {"Syncing", "sync:2"}, {"Publishing", "publish:2"}};
+static_assert(kill_after_bytes == 1048576);
 
 const MomentTexts& texts_of(Moment moment)
 {
     return moment_texts[static_cast<std::size_t>(moment)];
 }
-
-enum class ChildEnd { killed, finished };
 
 pid_t start_child(const std::string& direction, Moment moment, const std::vector<fs::path>& files,
                   const fs::path& output_folder)
@@ -139,55 +136,29 @@ pid_t start_child(const std::string& direction, Moment moment, const std::vector
     return child;
 }
 
-ChildEnd kill_child(pid_t child)
+void kill_child(pid_t child)
 {
     int status = 0;
     ::kill(child, SIGKILL);
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    return ChildEnd::killed;
 }
 
-// Kills the child once a file in `output_folder` has `kill_after_bytes`; or
-// reports that it finished first.
-ChildEnd pull_the_plug_while_writing(pid_t child, const fs::path& output_folder)
-{
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    int status = 0;
-    while (std::chrono::steady_clock::now() < give_up) {
-        if (::waitpid(child, &status, WNOHANG) == child) {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed";
-            return ChildEnd::finished;
-        }
-        if (something_has_grown(output_folder, kill_after_bytes)) {
-            return kill_child(child);
-        }
-        ::usleep(200);
-    }
-    ADD_FAILURE() << "the child wrote nothing within two minutes";
-    return kill_child(child);
-}
-
-// Kills the child where it stopped itself; it must not end before.
-ChildEnd pull_the_plug_where_it_stops(pid_t child)
-{
-    int status = 0;
-    if (::waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status)) {
-        ADD_FAILURE() << "the child ended without reaching its moment";
-        return ChildEnd::finished;
-    }
-    return kill_child(child);
-}
-
-ChildEnd run_and_pull_the_plug(const std::string& direction, Moment moment,
-                               const std::vector<fs::path>& files, const fs::path& output_folder)
+// Runs the child and kills it where it stopped itself; false if it ended
+// without reaching its moment.
+bool run_and_pull_the_plug(const std::string& direction, Moment moment,
+                           const std::vector<fs::path>& files, const fs::path& output_folder)
 {
     const pid_t child = start_child(direction, moment, files, output_folder);
     if (child < 0) {
-        return ChildEnd::finished;
+        return false;
     }
-    return moment == Moment::writing ? pull_the_plug_while_writing(child, output_folder)
-                                     : pull_the_plug_where_it_stops(child);
+    int status = 0;
+    if (::waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status)) {
+        return false;
+    }
+    kill_child(child);
+    return true;
 }
 
 struct Direction {
@@ -218,7 +189,8 @@ TEST_P(PulledPlug, LeavesNothingUnfinishedUnderAFinalNameAndOnlyPrivateLeftovers
     for (std::size_t i = 0; i < direction.files; ++i) {
         const std::string name = "large" + std::to_string(i) + ".bin";
         fs::path source = top / name;
-        write_large_file(source, direction.moment == Moment::writing ? large_chunks : small_chunks);
+        write_large_file(source,
+                         direction.moment == Moment::writing ? writing_chunks : small_chunks);
         plain_digests.push_back(sha256_of(source));
         std::string final_name = name + ".enc";
         if (direction.source_is_encrypted) {
@@ -235,17 +207,13 @@ TEST_P(PulledPlug, LeavesNothingUnfinishedUnderAFinalNameAndOnlyPrivateLeftovers
         digests.push_back(sha256_of(source));
     }
 
-    // A loaded machine may let the child finish before it is seen writing.
     const mode_t previous_umask = ::umask(test_umask);
-    ChildEnd end = ChildEnd::finished;
-    for (int attempt = 0; attempt < 5 && end == ChildEnd::finished; ++attempt) {
-        for (const std::string& final_name : final_names) {
-            fs::remove(output / final_name);
-        }
-        end = run_and_pull_the_plug(direction.name, direction.moment, sources, output);
-    }
+    const bool killed = run_and_pull_the_plug(direction.name, direction.moment, sources, output);
     ::umask(previous_umask);
-    ASSERT_TRUE(end == ChildEnd::killed) << "the child always finished before it was killed";
+    ASSERT_TRUE(killed) << "the child ended without reaching its moment";
+    if (direction.moment == Moment::writing) {
+        EXPECT_TRUE(something_has_grown(output, kill_after_bytes));
+    }
 
     // Publishing goes in listing order: only the first file got its name.
     const std::size_t published = direction.moment == Moment::publishing ? 1 : 0;

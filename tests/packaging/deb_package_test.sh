@@ -124,22 +124,30 @@ bash "$(dirname "$0")/icons_test.sh" "$share/icons/hicolor/scalable/apps/$app_id
     "16 22 24 32 48 64 128 256 512" || fail "the installed icons are not the drawing's"
 
 # Start-up reads the picture synchronously, before the window waits, and says
-# so on standard output when it cannot: a few seconds alive and no such line
-# means it was found. A copy of the program without its picture shows that
-# the line would be seen.
+# so on standard output when it cannot. A copy of the program without its
+# picture shows that the line comes: it is waited for as long as it takes (a
+# minute bounds a hang). The installed program, alive a few seconds with no
+# such line, found its picture; a slower start-up could only let that pass.
 echo "== running the installed program"
 first_output() {
-    local status=0
-    QT_QPA_PLATFORM=offscreen timeout 3 "$1" >"$work/stdout" 2>"$work/stderr" </dev/null ||
-        status=$?
-    [ "$status" -eq 124 ] || fail "$1 ended by itself (status $status): $(cat "$work/stderr")"
+    local program=$1 tenths=$(($2 * 10)) pid
+    rm -f "$work/stdout"
+    QT_QPA_PLATFORM=offscreen "$program" >"$work/stdout" 2>"$work/stderr" </dev/null &
+    pid=$!
+    while [ ! -s "$work/stdout" ] && [ "$tenths" -gt 0 ] && kill -0 "$pid" 2>/dev/null; do
+        sleep 0.1
+        tenths=$((tenths - 1))
+    done
+    kill -0 "$pid" 2>/dev/null || fail "$program ended by itself: $(cat "$work/stderr")"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
     cat "$work/stdout"
 }
 mkdir "$work/alone"
 cp "$private/quillfen" "$work/alone/"
-[[ "$(first_output "$work/alone/quillfen")" == "Error loading image: "* ]] ||
+[[ "$(first_output "$work/alone/quillfen" 60)" == "Error loading image: "* ]] ||
     fail "a program without its picture did not say so"
-output=$(first_output "$root/usr/bin/quillfen")
+output=$(first_output "$root/usr/bin/quillfen" 3)
 [ -z "$output" ] || fail "the installed program, started through usr/bin, says: $output"
 
 if [ "$failures" -ne 0 ]; then

@@ -21,8 +21,8 @@ fi
 
 # WM_CLASS(STRING) = "<instance>", "<class>": the class is what entries match.
 window_class=$(xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash -c '
-    QT_QPA_PLATFORM=xcb timeout 20 "$1" >/dev/null 2>&1 </dev/null &
-    for _ in $(seq 100); do
+    QT_QPA_PLATFORM=xcb timeout 90 "$1" >/dev/null 2>&1 </dev/null &
+    for _ in $(seq 600); do
         if line=$(xprop -name Quillfen WM_CLASS 2>/dev/null); then
             echo "$line" | sed -n "s/^WM_CLASS(STRING) = \"[^\"]*\", \"\([^\"]*\)\"$/\1/p"
             break

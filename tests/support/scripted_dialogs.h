@@ -46,6 +46,7 @@ public:
     // so far, pokes the window).
     std::vector<std::chrono::steady_clock::time_point> breaths;
     std::function<void()> at_breath;
+    using Dialogs::set_breathing_interval;
 
 protected:
     void breathe() override;

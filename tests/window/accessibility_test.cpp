@@ -124,12 +124,13 @@ TEST(WindowIcon, IsCompiledInFromTheDrawingAtEverySizeAndNeedsNoFile)
 }
 
 // Runs `answer` on the next modal dialog Qt shows, once it has the keyboard
-// (or after a few seconds without), from the event loop that the dialog
-// itself runs; rejects it if `answer` left it open.
+// (or, so a dialog that never gets it cannot hang the test, after twenty
+// seconds without), from the event loop that the dialog itself runs; rejects
+// it if `answer` left it open.
 void answer_next_modal(std::function<void(QWidget*)> answer)
 {
     auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, answer, patience = QDeadlineTimer(5'000)] {
+    QObject::connect(poll, &QTimer::timeout, [poll, answer, patience = QDeadlineTimer(20'000)] {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal == nullptr || !modal->isVisible() ||
             (QApplication::activeWindow() != modal && !patience.hasExpired())) {

@@ -45,7 +45,8 @@ void press(Qt::Key key)
 void activate(QWidget& window)
 {
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // Twenty seconds bound only a window that never becomes active.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 20'000));
 }
 
 TEST(Keyboard, EncryptsAndDecryptsATreeWithoutTheMouse)
@@ -107,13 +108,11 @@ void strike(QWidget* widget, const KeyStroke& stroke)
     QTest::sendKeyEvent(QTest::Click, widget, stroke.key, stroke.text, stroke.held);
 }
 
-// Lets the event loop run until `done` holds, for at most two seconds.
+// Lets the event loop run until `done` holds; the twenty seconds only bound
+// a wait for something that never comes, however loaded the machine.
 bool wait_for(const std::function<bool()>& done)
 {
-    for (int waited = 0; !done() && waited < 2000; waited += 10) {
-        QTest::qWait(10);
-    }
-    return done();
+    return QTest::qWaitFor(done, 20'000);
 }
 
 // The password selected, as Tab into the entry leaves it: a key that typed

@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,18 +27,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Each file costs a key derivation of some 5 to 40 milliseconds (less in
-// batches of many, where keys are derived side by side), so the run lasts
-// several breathing intervals.
-constexpr std::size_t file_count = 128;
+// A few batches' worth: the run pauses between files and between groups of
+// keys, and the window breathes at each of those pauses.
+constexpr std::size_t file_count = 40;
 
-// Choosers and boxes from a script; breathing as the program's own dialogs do.
+// Choosers and boxes from a script; breathing as the program's own dialogs
+// do, but at every pause of the run rather than once an interval has passed,
+// so what a test does at a breath happens mid-run however fast the machine.
 class ScriptedBreathingDialogs : public QtDialogs {
 public:
     explicit ScriptedBreathingDialogs(std::vector<std::optional<fs::path>> answers)
         : QtDialogs(nullptr), script(std::move(answers))
     {
+        set_breathing_interval(std::chrono::steady_clock::duration::zero());
     }
+
+    // One more breath of the program's own, for a test that holds the run.
+    void breathe_again() { QtDialogs::breathe(); }
 
     std::optional<fs::path> choose_folder(std::string_view title, const fs::path& start) override
     {
@@ -205,8 +211,9 @@ TEST_F(LongRun, ButtonsAreInactiveAndTheWindowBusyUntilTheClosingBoxHasGone)
 
 // Posted at a breath while files are still being written: a queued click on
 // each button, an accessibility press (an animated click, delivered by a
-// timer) and a queued close. None takes effect while the run goes on; the run
-// ends as it would have; the window stays open, and no second run follows.
+// timer) and a queued close. The run is held at that breath until all of it
+// has been delivered. None takes effect while the run goes on; the run ends
+// as it would have; the window stays open, and no second run follows.
 TEST_F(LongRun, EventsMidRunStartNoSecondRunAndTheCloseIsRefused)
 {
     ImageEncryptDecryptApp& controls = window.app_instance;
@@ -216,14 +223,19 @@ TEST_F(LongRun, EventsMidRunStartNoSecondRunAndTheCloseIsRefused)
     ASSERT_NE(decrypt_access->actionInterface(), nullptr);
 
     bool poked = false;
+    bool delivered = false;
+    std::size_t outputs_when_delivered = 0;
     struct Seen {
         bool visible;
         std::size_t choosers;
     };
     std::vector<Seen> after_poke;
+    const auto look = [&] {
+        after_poke.push_back({window.app.isVisible(), dialogs.script.chooser_titles.size()});
+    };
     dialogs.at_breath = [&] {
         if (poked) {
-            after_poke.push_back({window.app.isVisible(), dialogs.script.chooser_titles.size()});
+            look();
             return;
         }
         if (outputs_so_far() == 0) {
@@ -236,14 +248,27 @@ TEST_F(LongRun, EventsMidRunStartNoSecondRunAndTheCloseIsRefused)
                                   Qt::QueuedConnection);
         decrypt_access->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QMetaObject::invokeMethod(&window.app, &QWidget::close, Qt::QueuedConnection);
+        // Queued calls arrive in the order they were posted, so the last one
+        // marks the others delivered; an animated click holds its button down
+        // until its timer has fired and clicked it (a press on an inactive
+        // button is refused at once).
+        bool last_arrived = false;
+        QMetaObject::invokeMethod(
+            &window.app, [&] { last_arrived = true; }, Qt::QueuedConnection);
+        const QDeadlineTimer patience(20'000);
+        while (!(last_arrived && !controls.decrypt_button->isDown()) && !patience.hasExpired()) {
+            dialogs.breathe_again();
+        }
+        delivered = last_arrived && !controls.decrypt_button->isDown();
+        outputs_when_delivered = outputs_so_far();
+        look();
     };
 
     QTest::mouseClick(controls.encrypt_button, Qt::LeftButton);
 
     ASSERT_TRUE(poked);
-    // The press is delivered 100 ms after it was made: two breaths later at
-    // the latest.
-    ASSERT_GE(after_poke.size(), 2u);
+    ASSERT_TRUE(delivered) << "what was posted at the breath never arrived";
+    EXPECT_LT(outputs_when_delivered, file_count) << "delivered only after the run";
     for (const Seen& seen : after_poke) {
         EXPECT_TRUE(seen.visible);
         EXPECT_EQ(seen.choosers, 2u);

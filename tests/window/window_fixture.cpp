@@ -12,7 +12,8 @@ MainWindowUnderTest::MainWindowUnderTest(const QString& image_path, Dialogs* dia
     : ProgramWindow(image_path, dialogs), start_up_output(capture.finish())
 {
     app.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&app));
+    // Twenty seconds bound only a window that is never shown.
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&app, 20'000));
 }
 
 std::vector<LaidOutRow> laid_out_rows(QWidget& window)

@@ -56,30 +56,40 @@ for _ in $(seq 1 120); do
     sleep 0.5
 done
 [ -n "$window" ] || fail "no window titled Quillfen came up"
-# Until the window has been drawn: its last row is a button.
-sleep 3
-import -window root "$screenshot"
-
-read -r x y width height < <(xwininfo -id "$window" |
-    awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-         /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
-[ "$width" = 500 ] && [ "$height" = 550 ] || fail "client area ${width}x${height}, not 500x550"
-
+geometry() {
+    xwininfo -id "$window" |
+        awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+             /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }'
+}
 pixel() {
     convert "$screenshot" -format "%[hex:p{$(($1 + x)),$(($2 + y))}]" info:
 }
+# Rows: runs of lines holding anything not black, top to bottom.
+window_rows() {
+    convert "$screenshot" -crop "${width}x${height}+$x+$y" +repage \
+        -colorspace gray -threshold 1% -scale "1x$height!" -depth 8 txt:- |
+        awk -F'[,:]' 'NR > 1 { lit = ($0 !~ /#000000/) }
+                      NR > 1 && lit && !open { start = $2; open = 1 }
+                      NR > 1 && !lit && open { print start, $2 - 1; open = 0 }
+                      END { if (open) print start, $2 }'
+}
+# Screenshots until the window has its size and all seven rows, the last a
+# button, however long the drawing takes; the minute only bounds a hang.
+rows=()
+for _ in $(seq 1 120); do
+    read -r x y width height < <(geometry)
+    if [ "$width" = 500 ] && [ "$height" = 550 ]; then
+        import -window root "$screenshot"
+        mapfile -t rows < <(window_rows)
+        [ "${#rows[@]}" = 7 ] && break
+    fi
+    sleep 0.5
+done
+[ "$width" = 500 ] && [ "$height" = 550 ] || fail "client area ${width}x${height}, not 500x550"
 for corner in "3 546" "496 3" "3 3" "496 546"; do
     # shellcheck disable=SC2086
     [ "$(pixel $corner)" = 000000 ] || fail "window not black at $corner: $(pixel $corner)"
 done
-
-# Rows: runs of lines holding anything not black, top to bottom.
-mapfile -t rows < <(convert "$screenshot" -crop "${width}x${height}+$x+$y" +repage \
-    -colorspace gray -threshold 1% -scale "1x$height!" -depth 8 txt:- |
-    awk -F'[,:]' 'NR > 1 { lit = ($0 !~ /#000000/) }
-                  NR > 1 && lit && !open { start = $2; open = 1 }
-                  NR > 1 && !lit && open { print start, $2 - 1; open = 0 }
-                  END { if (open) print start, $2 }')
 [ "${#rows[@]}" = 7 ] || fail "${#rows[@]} rows, not 7: ${rows[*]}"
 read -r badge_top badge_bottom <<<"${rows[0]}"
 [ "$((badge_bottom - badge_top + 1))" = 120 ] || fail "badge row ${rows[0]} is not 120 high"
