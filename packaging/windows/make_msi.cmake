@@ -1,11 +1,17 @@
 # Makes the MSI of an installed folder with wixl: every file of STAGING is
 # installed into Program Files\Quillfen, per machine; quillfen.exe gets a
 # Start-menu shortcut with the icon; the installed programs list shows name,
-# version, publisher and icon. CPack runs it after making the ZIP
-# (windows_installer.cmake), on the folder it zipped; by hand:
+# version, publisher, icon, size and folder. CPack runs it after making the
+# ZIP (windows_installer.cmake), on the folder it zipped; by hand:
 #
 #   cmake -DSTAGING=<folder> -DVERSION=<x.y.z> -DICON=<quillfen.ico>
-#         -DOUTPUT=<file.msi> -DWIXL=<wixl> -DMSIBUILD=<msibuild> -P make_msi.cmake
+#         -DOUTPUT=<file.msi> -DWIXL=<wixl> -DMSIBUILD=<msibuild>
+#         [-DSOURCE_DATE_EPOCH=<seconds>] -P make_msi.cmake
+#
+# The same files, version and SOURCE_DATE_EPOCH (from the environment when
+# not given) make the same MSI to the byte: wixl stamps the package with the
+# time it runs and each file of the cabinet with the file's modification
+# time, both replaced here by SOURCE_DATE_EPOCH.
 cmake_minimum_required(VERSION 3.25)
 
 if(DEFINED CPACK_TEMPORARY_DIRECTORY)
@@ -16,11 +22,17 @@ if(DEFINED CPACK_TEMPORARY_DIRECTORY)
   set(WIXL ${CPACK_QUILLFEN_WIXL})
   set(MSIBUILD ${CPACK_QUILLFEN_MSIBUILD})
 endif()
-foreach(variable STAGING VERSION ICON OUTPUT WIXL MSIBUILD)
+if(NOT DEFINED SOURCE_DATE_EPOCH AND DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
+endif()
+foreach(variable STAGING VERSION ICON OUTPUT WIXL MSIBUILD SOURCE_DATE_EPOCH)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "make_msi.cmake: ${variable} is not set")
   endif()
 endforeach()
+if(NOT SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "make_msi.cmake: SOURCE_DATE_EPOCH is not a number of seconds: '${SOURCE_DATE_EPOCH}'")
+endif()
 
 # Fixed for good: Windows Installer knows the versions of one program by it,
 # which is what lets a new version replace an older one.
@@ -100,7 +112,16 @@ function(add_msi_folder folder indent)
   set(COMPONENT_REFS "${COMPONENT_REFS}" PARENT_SCOPE)
 endfunction()
 
+# The installed programs list shows the size in KiB.
+set(bytes 0)
+foreach(file IN LISTS files)
+  file(SIZE ${STAGING}/${file} size)
+  math(EXPR bytes "${bytes} + ${size}")
+endforeach()
+math(EXPR ARP_SIZE "(${bytes} + 1023) / 1024")
+
 # wixl takes sources relative to the folder it runs in, the staging folder.
+set(icon_file ${ICON})
 file(RELATIVE_PATH ICON ${STAGING} ${ICON})
 xml_escaped("${ICON}" ICON)
 set(FILES)
@@ -110,8 +131,11 @@ get_filename_component(output_dir ${OUTPUT} DIRECTORY)
 set(wxs ${output_dir}/quillfen.wxs)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/quillfen.wxs.in ${wxs} @ONLY)
 
+# The cabinet records each file's modification time as a local time.
+execute_process(COMMAND touch -h -d @${SOURCE_DATE_EPOCH} ${files}
+                WORKING_DIRECTORY ${STAGING} COMMAND_ERROR_IS_FATAL ANY)
 file(REMOVE ${OUTPUT})
-execute_process(COMMAND ${WIXL} --arch x64 --output ${OUTPUT} ${wxs}
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${WIXL} --arch x64 --output ${OUTPUT} ${wxs}
                 WORKING_DIRECTORY ${STAGING} RESULT_VARIABLE failed ERROR_VARIABLE wixl_output)
 # wixl exits with 0 on some failures, leaving no package.
 if(failed OR NOT EXISTS ${OUTPUT})
@@ -120,14 +144,28 @@ endif()
 
 # wixl gives every package a random package code; one derived from what the
 # package holds names the same package the same way each time it is made.
+# The icon counts by its bytes, not by the path the package took it from.
 set(contents "${PRODUCT_CODE}")
 foreach(file IN LISTS files)
   file(SHA256 ${STAGING}/${file} hash)
   string(APPEND contents " ${file} ${hash}")
 endforeach()
-file(SHA256 ${wxs} hash)
-string(UUID package_code NAMESPACE ${PRODUCT_CODE} NAME "${contents} ${hash}" TYPE SHA1 UPPER)
+file(READ ${wxs} wxs_text)
+string(REPLACE "SourceFile=\"${ICON}\"" "" wxs_text "${wxs_text}")
+string(SHA256 hash "${wxs_text}")
+file(SHA256 ${icon_file} icon_hash)
+string(UUID package_code NAMESPACE ${PRODUCT_CODE} NAME "${contents} ${hash} ${icon_hash}" TYPE SHA1 UPPER)
+# And its creation and last-saved times (summary properties 12 and 13) are
+# SOURCE_DATE_EPOCH, given as msibuild reads a summary table: a local time.
+set(ENV{SOURCE_DATE_EPOCH} ${SOURCE_DATE_EPOCH})
+string(TIMESTAMP package_time "%Y/%m/%d %H:%M:%S" UTC)
+set(summary_table ${output_dir}/_SummaryInformation.idt)
+file(WRITE ${summary_table} "PropertyId\tValue\r\ni2\tl255\r\n_SummaryInformation\tPropertyId\r\n"
+                            "12\t${package_time}\r\n13\t${package_time}\r\n")
 execute_process(COMMAND ${MSIBUILD} ${OUTPUT} -s "Quillfen ${VERSION}" "${PUBLISHER}" "x64;1033"
                         "{${package_code}}"
                 COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${MSIBUILD} ${OUTPUT} -i ${summary_table}
+                COMMAND_ERROR_IS_FATAL ANY)
+file(REMOVE ${summary_table})
 message(STATUS "Made ${OUTPUT}")

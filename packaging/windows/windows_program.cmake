@@ -20,6 +20,11 @@ else()
   target_compile_definitions(quillfen_resources PRIVATE QUILLFEN_EMBED_MANIFEST)
 endif()
 target_link_libraries(quillfen PRIVATE quillfen_resources)
+# The linker's map of what it took into the program, from where: the
+# Windows check holds it against NOTICES.txt.
+if(MINGW)
+  target_link_options(quillfen PRIVATE LINKER:-Map=${CMAKE_BINARY_DIR}/quillfen.map)
+endif()
 
 if(CMAKE_HOST_WIN32)
   # windeployqt comes with Qt: an imported target in newer versions, beside

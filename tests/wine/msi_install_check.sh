@@ -3,9 +3,10 @@
 # does, silently, and checks what a user then finds: Program Files\Quillfen
 # holding exactly the files of the ZIP, byte for byte; a Start-menu shortcut
 # to the installed quillfen.exe with the program's icon; the entry in the
-# installed programs with name, version and publisher; the installed
-# program's window with its picture (window_rows_check.sh, on the X display
-# in DISPLAY). Then a newer version goes over it and replaces it, the older
+# installed programs with name, version, publisher, size and folder, and the
+# product's icon kept where that list finds it; the installed program's
+# window with its picture (window_rows_check.sh, on the X display in
+# DISPLAY). Then a newer version goes over it and replaces it, the older
 # one is refused over the newer, and uninstalling the newer leaves the
 # prefix's files and registry as they were before the first installation.
 #
@@ -117,7 +118,20 @@ for value in "DisplayName    REG_SZ    Quillfen" "DisplayVersion    REG_SZ    $v
     "Publisher    REG_SZ    Quillfen maintainers"; do
     grep -qF "$value" <<<"$entry" || fail "the installed programs' entry lacks \"$value\": $entry"
 done
-echo "ok: installed Quillfen $version into C:\\Program Files\\Quillfen, shortcut ${shortcuts[0]#"$drive"/}"
+# The size shown is that of the installed files, in KiB.
+size=$(find "$installed" -type f -printf '%s\n' | awk '{ bytes += $1 } END { print int((bytes + 1023) / 1024) }')
+for value in "InstallLocation    REG_SZ    C:\\Program Files\\Quillfen\\" "Size    REG_SZ    $size"; do
+    grep -qxF "    $value" <<<"$entry" || fail "the installed programs' entry lacks \"$value\": $entry"
+done
+# Windows Installer keeps the product's icon (ARPPRODUCTICON) as a file of
+# its own, named under the product's key, for the installed programs list.
+product_icon=$(wine reg query "HKLM\\Software\\Classes\\Installer\\Products\\$(packed_guid "$product_code")" \
+    /v ProductIcon 2>/dev/null | tr -d '\r' | sed -n 's/^ *ProductIcon *REG_SZ *//p')
+[ -n "$product_icon" ] || fail "the installed product has no ProductIcon"
+cmp -s "$icon" "$(wine winepath -u "$product_icon" 2>/dev/null)" ||
+    fail "the installed product's icon $product_icon is not quillfen.ico"
+echo "ok: installed Quillfen $version into C:\\Program Files\\Quillfen, shortcut ${shortcuts[0]#"$drive"/}," \
+     "$size KiB, icon $product_icon"
 
 # window_rows_check.sh starts the prefix's server on this display itself.
 "$wineserver" -w
