@@ -71,14 +71,15 @@ private:
     bool active_ = true;
 };
 
-void handle_entry(const FolderOperation& operation, const fs::path& entry, EntryKind kind,
-                  FileBatch& batch, Dialogs& dialogs, RunCounts& counts,
-                  const PublishedOutputs& published)
+void handle_entry(const FolderOperation& operation, const WalkedEntry& walked, FileBatch& batch,
+                  Dialogs& dialogs, RunCounts& counts, const PublishedOutputs& published)
 {
+    const fs::path& entry = walked.path;
+    const EntryKind kind = walked.kind;
     // A refused name is never one the run published: its last component is
     // not all of its name.
     if (!takes_name(*operation.files, entry.filename()) ||
-        (kind != EntryKind::name_refused && published.is_own_output(entry))) {
+        (kind != EntryKind::name_refused && published.is_own_output(walked.name))) {
         return;
     }
     ++counts.selected;
@@ -95,7 +96,7 @@ void handle_entry(const FolderOperation& operation, const fs::path& entry, Entry
         ++counts.failed;
         return;
     }
-    batch.add(entry);
+    batch.add(walked.folder, walked.name, walked.through_link);
 }
 
 void count_outcome(const FolderOperation& operation, const fs::path& file, FileOutcome outcome,
@@ -144,19 +145,22 @@ RunCounts run_folder_operation(const FolderOperation& operation, std::string_vie
 
     try {
         BusyScope busy(dialogs);
-        PublishedOutputs published(*output_folder);
+        PublishedOutputs published;
+        // The output folder is opened here, once; the batch writes only
+        // through it, and syncs it however the run ends.
         FileBatch batch(
             *operation.files, password, *output_folder, dialogs,
             [&](const fs::path& file, FileOutcome outcome) {
                 count_outcome(operation, file, outcome, counts, published);
             },
             seams);
+        published.set_output_folder(batch.output_folder());
         walk_folder_tree(
             *input_folder,
             {
                 .entry =
-                    [&](const fs::path& entry, EntryKind kind) {
-                        handle_entry(operation, entry, kind, batch, dialogs, counts, published);
+                    [&](const WalkedEntry& entry) {
+                        handle_entry(operation, entry, batch, dialogs, counts, published);
                         dialogs.breathe_if_due();
                     },
                 .unreadable_folder =
@@ -164,13 +168,13 @@ RunCounts run_folder_operation(const FolderOperation& operation, std::string_vie
                 // The output folder, met inside the input, is listed without
                 // the batch's temporaries in it: its files are published first.
                 .listing_folder =
-                    [&](const fs::path& folder) {
+                    [&](const platform::FolderHandle& folder) {
                         if (batch.has_pending() && published.is_output_folder(folder)) {
                             batch.finish();
                         }
                     },
                 .folder_listed =
-                    [&](const fs::path& folder) {
+                    [&](const platform::FolderHandle& folder) {
                         published.folder_listed(folder);
                         // A tree of folders alone still lets the window breathe.
                         dialogs.breathe_if_due();
@@ -181,9 +185,7 @@ RunCounts run_folder_operation(const FolderOperation& operation, std::string_vie
         batch.finish();
         // Every output's content was synced before it got its name; the names
         // themselves are made durable once, before the user is told the outcome.
-        if (counts.written != 0) {
-            platform::sync_folder(*output_folder);
-        }
+        batch.sync_output_folder();
         busy.end();
         if (counts.all_done()) {
             dialogs.information(success_title, operation.success_text);
