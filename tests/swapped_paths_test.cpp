@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -118,11 +119,15 @@ const std::vector<SwapRow>& swap_rows()
          inside_files,
          {},
          0},
-        {"OutputFolderRemoved",
-         true,
-         "",
-         [](const Layout& l) { fs::remove_all(l.output); },
-         "",
+        // Files made after the removal would go to the folder made anew.
+        {"OutputFolderRemovedAndMadeAnew",
+         false,
+         "sub/s0",
+         [](const Layout& l) {
+             fs::remove_all(l.output);
+             fs::create_directory(l.output);
+         },
+         "output",
          {},
          {{"cannot create", "a.txt", "No such file or directory"},
           {"cannot create", "b.txt", "No such file or directory"},
@@ -200,10 +205,16 @@ TEST_P(SwappedPaths, NothingOutsideTheChosenFoldersIsReadOrWritten)
     const SourceSnapshot outside_before(layout.outside);
 
     bool swapped = false;
+    // Outputs a narrow batch had published before the swap: a removal takes
+    // them with it.
+    std::set<std::string> published_before_swap;
     const auto swap_at = [&](const fs::path& source) {
         const fs::path below = source.lexically_relative(input);
         if (!swapped && (row.at.empty() || below == fs::path(row.at + layout.source_suffix))) {
             swapped = true;
+            for (const auto& entry : fs::directory_iterator(output)) {
+                published_before_swap.insert(entry.path().filename().string());
+            }
             row.swap(layout);
         }
     };
@@ -217,10 +228,15 @@ TEST_P(SwappedPaths, NothingOutsideTheChosenFoldersIsReadOrWritten)
     // Every box.
     const std::string_view prefix = decrypting() ? decryption_error : encryption_error;
     std::vector<std::string> expected_errors;
+    std::size_t written_and_removed = 0;
     for (const auto& [doing, file, reason] : row.errors) {
-        const fs::path path = doing == "cannot open"
-                                  ? input / (file + layout.source_suffix)
-                                  : output / (decrypting() ? file : file + ".enc");
+        const std::string output_name = decrypting() ? file : file + ".enc";
+        if (doing == "cannot create" && published_before_swap.contains(output_name)) {
+            ++written_and_removed;
+            continue;
+        }
+        const fs::path path =
+            doing == "cannot open" ? input / (file + layout.source_suffix) : output / output_name;
         expected_errors.push_back(error_text(prefix, doing, path, reason));
     }
     std::sort(expected_errors.begin(), expected_errors.end());
@@ -233,7 +249,7 @@ TEST_P(SwappedPaths, NothingOutsideTheChosenFoldersIsReadOrWritten)
     std::sort(errors.begin(), errors.end());
     EXPECT_EQ(errors, expected_errors);
     ASSERT_FALSE(dialogs.boxes.empty());
-    const bool clean = row.errors.empty() && row.unreadable_folders == 0;
+    const bool clean = expected_errors.empty() && row.unreadable_folders == 0;
     EXPECT_EQ(dialogs.boxes.back().title, clean ? "Success" : "Completed with problems");
     if (row.unreadable_folders != 0) {
         EXPECT_NE(dialogs.boxes.back().text.find((input / "sub").string()), std::string::npos)
@@ -242,8 +258,8 @@ TEST_P(SwappedPaths, NothingOutsideTheChosenFoldersIsReadOrWritten)
 
     // The closing count.
     EXPECT_EQ(counts.selected, row.written.size() + row.errors.size());
-    EXPECT_EQ(counts.written, row.written.size());
-    EXPECT_EQ(counts.failed, row.errors.size());
+    EXPECT_EQ(counts.written, row.written.size() + written_and_removed);
+    EXPECT_EQ(counts.failed, expected_errors.size());
     EXPECT_EQ(counts.unreadable_folders, row.unreadable_folders);
 
     // By content: the outputs are the inside files that were to be written,
