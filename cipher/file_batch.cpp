@@ -197,6 +197,7 @@ FileBatch::FileBatch(const FileDirection& direction, std::string_view password,
 
 FileBatch::~FileBatch()
 {
+    abandon(pending_);
     // However the batch ends, an exception included, what it published
     // gets its names made durable.
     sync_output_folder();
@@ -280,12 +281,28 @@ void FileBatch::finish()
 
 void FileBatch::finish(std::vector<std::unique_ptr<BatchFile>>& files)
 {
-    derive_keys(files);
-    BatchWork work(direction_, dialogs_, seams_, files);
-    encipher_files(
-        work, seams_.cbc_way_checks != nullptr ? *seams_.cbc_way_checks : program_cbc_way_checks());
-    make_durable(files);
-    publish(files);
+    try {
+        derive_keys(files);
+        BatchWork work(direction_, dialogs_, seams_, files);
+        encipher_files(work, seams_.cbc_way_checks != nullptr ? *seams_.cbc_way_checks
+                                                              : program_cbc_way_checks());
+        make_durable(files);
+        publish(files);
+    } catch (...) {
+        abandon(files);
+        throw;
+    }
+}
+
+void FileBatch::abandon(std::span<const std::unique_ptr<BatchFile>> files) noexcept
+{
+    for (const auto& file : files) {
+        if (file->output) {
+            if (const auto left = file->drop(Stage::failed); left && left_behind_) {
+                left_behind_(*left);
+            }
+        }
+    }
 }
 
 void FileBatch::derive_keys(std::span<const std::unique_ptr<BatchFile>> files)

@@ -36,6 +36,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace quillfen {
@@ -79,6 +80,14 @@ public:
     // Makes the names published so far durable (platform::sync_folder).
     void sync_output_folder() noexcept;
 
+    // Told of each temporary that stays behind when files are dropped
+    // without their boxes: the batch destroyed with files pending, or left
+    // by an exception. Whoever shows the box that ends the run names them.
+    void report_left_behind(std::function<void(const std::system_error&)> report)
+    {
+        left_behind_ = std::move(report);
+    }
+
 private:
     FileBatch(const FileDirection& direction, std::string_view password,
               std::shared_ptr<const platform::FolderHandle> output_folder, Dialogs& dialogs,
@@ -92,6 +101,7 @@ private:
     void make_durable(std::span<const std::unique_ptr<BatchFile>> files);
     void publish(std::span<const std::unique_ptr<BatchFile>> files);
     void redo_alone(BatchFile& file);
+    void abandon(std::span<const std::unique_ptr<BatchFile>> files) noexcept;
 
     const FileDirection& direction_;
     std::string_view password_;
@@ -103,6 +113,7 @@ private:
     FileBatchSeams seams_;
     std::size_t width_;
     std::vector<std::unique_ptr<BatchFile>> pending_;
+    std::function<void(const std::system_error&)> left_behind_;
 };
 
 // One file through a batch of its own: what encrypt_file and decrypt_file

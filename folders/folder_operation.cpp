@@ -1,5 +1,6 @@
 #include "folders/folder_operation.h"
 
+#include "cipher/cipher_texts.h"
 #include "folders/folder_texts.h"
 #include "folders/folder_walk.h"
 #include "folders/published_outputs.h"
@@ -8,6 +9,7 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace quillfen {
 
@@ -143,6 +145,8 @@ RunCounts run_folder_operation(const FolderOperation& operation, std::string_vie
     // The window still shows the chooser that has just closed.
     dialogs.breathe_now();
 
+    // Temporaries a failure of the whole run leaves, for its box to name.
+    std::vector<std::string> left_behind;
     try {
         BusyScope busy(dialogs);
         PublishedOutputs published;
@@ -155,6 +159,8 @@ RunCounts run_folder_operation(const FolderOperation& operation, std::string_vie
             },
             seams);
         published.set_output_folder(batch.output_folder());
+        batch.report_left_behind(
+            [&](const std::system_error& left) { left_behind.emplace_back(left.what()); });
         walk_folder_tree(
             *input_folder,
             {
@@ -197,7 +203,11 @@ RunCounts run_folder_operation(const FolderOperation& operation, std::string_vie
                             problems_text(headline, operation.written_label, counts));
         }
     } catch (const std::exception& failure) {
-        dialogs.error(error_title, std::string(operation.files->error_prefix) + failure.what());
+        std::string text = std::string(operation.files->error_prefix) + failure.what();
+        for (const std::string& left : left_behind) {
+            text += std::string(cipher_texts::temporary_left_separator) + left;
+        }
+        dialogs.error(error_title, text);
     }
     return counts;
 }
