@@ -133,8 +133,9 @@ public:
     // Best effort: make_durable() reports what goes wrong.
     void start_writeback() noexcept;
 
-    // Syncs the content (on Windows also closes the file, as the move
-    // needs). publish() does this first when it has not been done.
+    // Syncs the content (on Windows also closes the file, so that another
+    // program may open it meanwhile). publish() does this first when it has
+    // not been done.
     void make_durable();
 
     // Makes the file durable, then moves it to the final name unless
@@ -175,6 +176,11 @@ private:
     std::filesystem::path temporary_path_;
     NativeHandle handle_;
     std::optional<std::system_error> second_name_left_;
+#ifdef _WIN32
+    // The temporary's number in its folder, to know it again by when it is
+    // opened anew to be moved.
+    std::uint64_t temporary_number_ = 0;
+#endif
     bool open_ = false;
     bool durable_ = false;
     bool published_ = false;

@@ -10,8 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <utility>
-
 namespace quillfen::platform {
 namespace {
 
@@ -118,36 +116,6 @@ void FolderHandle::adopt(int handle)
     id_[0] = info.st_ino;
 }
 
-FolderHandle::~FolderHandle()
-{
-    close();
-}
-
-FolderHandle::FolderHandle(FolderHandle&& other) noexcept
-    : path_(std::move(other.path_)),
-      handle_(other.handle_),
-      open_(std::exchange(other.open_, false)),
-      error_(other.error_),
-      volume_(other.volume_),
-      id_{other.id_[0], other.id_[1]}
-{
-}
-
-FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        path_ = std::move(other.path_);
-        handle_ = other.handle_;
-        open_ = std::exchange(other.open_, false);
-        error_ = other.error_;
-        volume_ = other.volume_;
-        id_[0] = other.id_[0];
-        id_[1] = other.id_[1];
-    }
-    return *this;
-}
-
 void FolderHandle::close() noexcept
 {
     if (open_) {
@@ -189,12 +157,6 @@ bool FolderHandle::list(const std::function<void(const ListedEntry&)>& each) con
     }
     ::closedir(dir);
     return complete;
-}
-
-bool FolderHandle::is_same_folder_as(const FolderHandle& other) const noexcept
-{
-    return open_ && other.open_ && volume_ == other.volume_ && id_[0] == other.id_[0] &&
-           id_[1] == other.id_[1];
 }
 
 fs::path join_listed_name(const fs::path& folder, const fs::path& name)

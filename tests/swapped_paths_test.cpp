@@ -1,10 +1,15 @@
 // Paths swapped under a running folder run, in both directions: a subfolder
 // for a link to a folder outside (before the walk enters it, and while it is
-// inside), a file for a link to a file outside, a file for a FIFO, and the
-// output folder renamed, removed, or replaced by a link. Whatever changes, no
-// byte is read from outside the chosen input folder nor written outside the
-// chosen output folder, every box and count says what happened, and no
-// temporary is left that no box names.
+// inside), a subfolder renamed and another made at its name, a file for a
+// link to a file outside, a file for a FIFO, and the output folder renamed,
+// removed and made anew, or replaced by a link. Whatever changes, no byte is
+// read from outside the chosen input folder nor written outside the chosen
+// output folder, every box and count says what happened, and no temporary is
+// left that no box names.
+//
+// On Windows the same table, but for the FIFO; the rows that need symbolic
+// links skip where none can be made (without the privilege or developer
+// mode, and under Wine 8, which makes none).
 
 #include "cipher/file_cipher.h"
 #include "support/fault_fixture.h"
@@ -12,7 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include "platform/windows_errors.h"
+
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -50,6 +61,39 @@ void move_and_link(const fs::path& path, const fs::path& moved, const fs::path& 
     fs::create_directory_symlink(target, path);
 }
 
+// True when symbolic links can be made and are what they claim to be.
+bool links_can_be_made(const fs::path& folder)
+{
+    std::error_code error;
+    fs::create_directory_symlink(folder, folder / "probe-link", error);
+    const bool made = !error && fs::is_symlink(fs::symlink_status(folder / "probe-link", error));
+    fs::remove(folder / "probe-link", error);
+    return made;
+}
+
+// Wine keeps, for each open file, the path it was opened under, and renames
+// and deletes through it: a folder renamed above a file being published
+// leaves Wine unable to move or remove the file, as Windows is not.
+bool wine_renames_by_path()
+{
+#ifdef _WIN32
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
+
+// What the system says of a link met where a file was listed.
+std::string link_refused_reason()
+{
+#ifdef _WIN32
+    return std::system_error(ERROR_CANT_ACCESS_FILE, platform::windows_category()).code().message();
+#else
+    return "Too many levels of symbolic links";
+#endif
+}
+
 struct SwapRow {
     std::string name;
     // The seam that swaps, and the file (below the input, without the
@@ -64,6 +108,9 @@ struct SwapRow {
     // file is a source below the input, or an output name.
     std::vector<std::array<std::string, 3>> errors;
     std::size_t unreadable_folders = 0;
+    bool needs_links = false;
+    // The output folder is renamed while its files are published.
+    bool renames_output = false;
 
     friend void PrintTo(const SwapRow& row, std::ostream* out) { *out << row.name; }
 };
@@ -78,11 +125,25 @@ const std::vector<SwapRow>& swap_rows()
          "output",
          {"a.txt", "b.txt"},
          {},
-         1},
+         1,
+         true},
         {"SubfolderForALinkWhileInsideIt",
          false,
          "sub/s0",
          [](const Layout& l) { move_and_link(l.input / "sub", l.input / "sub_moved", l.outside); },
+         "output",
+         inside_files,
+         {},
+         0,
+         true},
+        // Without links: what a rename and a new folder do to paths.
+        {"SubfolderRenamedAndAnotherMadeAtItsName",
+         false,
+         "sub/s0",
+         [](const Layout& l) {
+             fs::rename(l.input / "sub", l.input / "sub_moved");
+             fs::copy(l.outside, l.input / "sub", fs::copy_options::recursive);
+         },
          "output",
          inside_files,
          {},
@@ -97,8 +158,10 @@ const std::vector<SwapRow>& swap_rows()
          },
          "output",
          {"a.txt", "sub/s0", "sub/s1", "sub/deeper/d0"},
-         {{"cannot open", "b.txt", "Too many levels of symbolic links"}},
-         0},
+         {{"cannot open", "b.txt", link_refused_reason()}},
+         0,
+         true},
+#ifndef _WIN32
         {"FileForAFifo",
          false,
          "b.txt",
@@ -111,6 +174,7 @@ const std::vector<SwapRow>& swap_rows()
          {"a.txt", "sub/s0", "sub/s1", "sub/deeper/d0"},
          {{"cannot open", "b.txt", "not a regular file"}},
          0},
+#endif
         {"OutputFolderRenamed",
          true,
          "",
@@ -118,8 +182,12 @@ const std::vector<SwapRow>& swap_rows()
          "out_moved",
          inside_files,
          {},
-         0},
-        // Files made after the removal would go to the folder made anew.
+         0,
+         false,
+         true},
+#ifndef _WIN32
+        // Files made after the removal would go to the folder made anew. (On
+        // Windows a folder held open keeps its name until the run ends.)
         {"OutputFolderRemovedAndMadeAnew",
          false,
          "sub/s0",
@@ -135,6 +203,7 @@ const std::vector<SwapRow>& swap_rows()
           {"cannot create", "s1", "No such file or directory"},
           {"cannot create", "d0", "No such file or directory"}},
          0},
+#endif
         {"OutputFolderReplacedByALink",
          true,
          "",
@@ -144,7 +213,9 @@ const std::vector<SwapRow>& swap_rows()
          "out_old",
          inside_files,
          {},
-         0},
+         0,
+         true,
+         true},
     };
     return rows;
 }
@@ -196,6 +267,12 @@ protected:
 TEST_P(SwappedPaths, NothingOutsideTheChosenFoldersIsReadOrWritten)
 {
     const SwapRow& row = this->row();
+    if (row.needs_links && !links_can_be_made(top.path())) {
+        GTEST_SKIP() << "symbolic links cannot be made here";
+    }
+    if (row.renames_output && wine_renames_by_path()) {
+        GTEST_SKIP() << "Wine cannot publish into a folder renamed while it is open";
+    }
     fs::remove(input / "good.txt");
     const Layout layout{input, top / "outside", output, top / "elsewhere",
                         decrypting() ? ".enc" : ""};
@@ -269,13 +346,27 @@ TEST_P(SwappedPaths, NothingOutsideTheChosenFoldersIsReadOrWritten)
         const std::string name = fs::path(file).filename().string();
         expected_outputs[decrypting() ? name : name + ".enc"] = content("inside", file);
     }
-    std::map<std::string, std::string> outputs;
+    std::vector<std::string> names;
+    std::vector<std::string> not_as_expected;
     if (!row.output_folder.empty()) {
         for (const auto& entry : fs::directory_iterator(top / row.output_folder)) {
-            outputs[entry.path().filename().string()] = plaintext_of(entry.path());
+            const std::string name = entry.path().filename().string();
+            names.push_back(name);
+            const auto expected = expected_outputs.find(name);
+            if (expected == expected_outputs.end() ||
+                plaintext_of(entry.path()) != expected->second) {
+                not_as_expected.push_back(name);
+            }
         }
     }
-    EXPECT_EQ(outputs, expected_outputs);
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected_names;
+    for (const auto& [name, content] : expected_outputs) {
+        expected_names.push_back(name);
+    }
+    EXPECT_EQ(names, expected_names);
+    EXPECT_TRUE(not_as_expected.empty())
+        << "not the inside file's content: " << ::testing::PrintToString(not_as_expected);
     EXPECT_EQ(SourceSnapshot(layout.outside), outside_before);
     EXPECT_TRUE(fs::is_empty(layout.elsewhere)) << "written through a link";
     if (row.output_folder != "output") {
