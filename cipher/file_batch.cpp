@@ -198,9 +198,6 @@ FileBatch::FileBatch(const FileDirection& direction, std::string_view password,
 FileBatch::~FileBatch()
 {
     abandon(pending_);
-    // However the batch ends, an exception included, what it published
-    // gets its names made durable.
-    sync_output_folder();
 }
 
 void FileBatch::sync_output_folder() noexcept

@@ -20,7 +20,7 @@
 // temporary is created, published and removed relative to it; files given
 // with their folder's handle are opened relative to it. A path renamed or
 // replaced meanwhile leads no byte elsewhere. The names published are made
-// durable by sync_output_folder(), or else when the batch ends.
+// durable by sync_output_folder().
 
 #include "cipher/file_batch_seams.h"
 #include "cipher/file_direction.h"
@@ -58,8 +58,7 @@ public:
     FileBatch(const FileDirection& direction, std::string_view password,
               std::filesystem::path output_folder, Dialogs& dialogs, Report report,
               FileBatchSeams seams = {}, std::size_t width = file_batch_width());
-    // Files not finished are dropped, their temporaries removed; the names
-    // published are made durable.
+    // Files not finished are dropped, their temporaries removed.
     ~FileBatch();
     FileBatch(const FileBatch&) = delete;
     FileBatch& operator=(const FileBatch&) = delete;

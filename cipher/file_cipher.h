@@ -9,8 +9,8 @@
 // Outputs are never partial and never replace anything: the content goes to a
 // temporary file in the output folder, is synced, and is published under its
 // final name only if nothing stands there. Files are streamed in chunks
-// (stream_chunk.h), so their size is bounded by the disk, not by memory. The new name is made
-// durable (the output folder synced) before the call returns.
+// (stream_chunk.h), so their size is bounded by the disk, not by memory. The caller makes the
+// new names durable with platform::sync_folder once it has published a batch.
 
 #include "cipher/file_direction.h"
 #include "dialogs/dialogs.h"

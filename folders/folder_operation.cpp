@@ -73,6 +73,18 @@ private:
     bool active_ = true;
 };
 
+// Makes the batch's published names durable when the run leaves its scope.
+class SyncOnExit {
+public:
+    explicit SyncOnExit(FileBatch& batch) : batch_(batch) {}
+    ~SyncOnExit() { batch_.sync_output_folder(); }
+    SyncOnExit(const SyncOnExit&) = delete;
+    SyncOnExit& operator=(const SyncOnExit&) = delete;
+
+private:
+    FileBatch& batch_;
+};
+
 void handle_entry(const FolderOperation& operation, const WalkedEntry& walked, FileBatch& batch,
                   Dialogs& dialogs, RunCounts& counts, const PublishedOutputs& published)
 {
@@ -158,6 +170,9 @@ RunCounts run_folder_operation(const FolderOperation& operation, std::string_vie
                 count_outcome(operation, file, outcome, counts, published);
             },
             seams);
+        // However the run ends, an exception included, what it published
+        // gets its names made durable.
+        const SyncOnExit sync_names(batch);
         published.set_output_folder(batch.output_folder());
         batch.report_left_behind(
             [&](const std::system_error& left) { left_behind.emplace_back(left.what()); });
