@@ -22,9 +22,6 @@ namespace fs = std::filesystem;
 // Listing, passing through and reading attributes: what a walk needs of a
 // folder. Names are opened relative to it whatever access it was opened with.
 constexpr ACCESS_MASK folder_access = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES;
-// Others may rename, remove or write into the folder meanwhile, as they could
-// were it not open.
-constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 bool is_separator(wchar_t c)
 {
@@ -56,9 +53,17 @@ FolderHandle FolderHandle::open(const fs::path& path)
     folder.path_ = path;
     // The chosen folder's own path may pass through links: it is the user's
     // choice, resolved now, once. FILE_FLAG_BACKUP_SEMANTICS opens a folder.
-    folder.adopt(::CreateFileW(win32_path(path.empty() ? fs::path(L".") : path).c_str(),
-                               folder_access, share_all, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const std::wstring literal = win32_path(path.empty() ? fs::path(L".") : path);
+    HANDLE handle = ::CreateFileW(literal.c_str(), folder_access, share_all, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED) {
+        // A folder one may add files to but not list (a drop folder): a
+        // handle that asks for no access still roots the names created,
+        // moved and removed in it.
+        handle = ::CreateFileW(literal.c_str(), 0, share_all, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    }
+    folder.adopt(handle);
     return folder;
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace quillfen::platform {
@@ -65,14 +66,15 @@ const NativeCalls& native_calls()
         NativeCalls found;
         // ntdll.dll is in every process; its exports are there to be found.
         if (const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll")) {
-            found.create =
-                reinterpret_cast<NtCreateFileCall>(::GetProcAddress(ntdll, "NtCreateFile"));
-            found.set_information = reinterpret_cast<NtSetInformationFileCall>(
-                ::GetProcAddress(ntdll, "NtSetInformationFile"));
-            found.query_information = reinterpret_cast<NtQueryInformationFileCall>(
-                ::GetProcAddress(ntdll, "NtQueryInformationFile"));
-            found.to_error = reinterpret_cast<StatusToErrorCall>(
-                ::GetProcAddress(ntdll, "RtlNtStatusToDosError"));
+            // Through void*: FARPROC names no one function's type.
+            const auto find = [ntdll](auto& call, const char* name) {
+                call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(
+                    reinterpret_cast<void*>(::GetProcAddress(ntdll, name)));
+            };
+            find(found.create, "NtCreateFile");
+            find(found.set_information, "NtSetInformationFile");
+            find(found.query_information, "NtQueryInformationFile");
+            find(found.to_error, "RtlNtStatusToDosError");
         }
         return found;
     }();

@@ -24,6 +24,9 @@ inline constexpr ULONG option_sequential = 0x4;          // FILE_SEQUENTIAL_ONLY
 inline constexpr ULONG option_backup = 0x4000;           // FILE_OPEN_FOR_BACKUP_INTENT
 inline constexpr ULONG option_reparse_point = 0x200000;  // FILE_OPEN_REPARSE_POINT
 
+// Others may read, write, rename or remove meanwhile, as POSIX lets them.
+inline constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 struct RelativeOpen {
     ACCESS_MASK access;
     ULONG share;
