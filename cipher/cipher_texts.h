@@ -32,6 +32,10 @@ inline constexpr std::string_view bad_padding = "wrong password or damaged file"
 // Between a file's failure and the temporary it left: "<failure>; the
 // temporary file <path> could not be removed: <reason>".
 inline constexpr std::string_view temporary_left_separator = "; ";
+// A file published by a hard link whose temporary name then stayed: "<output
+// path> was written, but the temporary file <path> could not be removed:
+// <reason>".
+inline constexpr std::string_view published_but = " was written, but ";
 // Each followed or framed by the suffix in quotes: "the file name does not
 // end in ".enc"", "removing ".enc" from the name leaves no file name".
 inline constexpr std::string_view name_lacks_suffix = "the file name does not end in ";

@@ -18,20 +18,6 @@ using Stage = BatchFile::Stage;
 
 using namespace cipher_texts;
 
-// "<doing> <path>: <reason>", the form the file layer's own failures take.
-std::string naming_the_file(const FileDirection& direction, const fs::path& file_path,
-                            std::string_view reason)
-{
-    return std::string(direction.doing) + " " + display_path(file_path) + ": " +
-           std::string(reason);
-}
-
-// "<failure>; the temporary file <path> could not be removed: <reason>".
-std::string with_temporary_left(std::string failure, const std::system_error& left)
-{
-    return failure + std::string(temporary_left_separator) + left.what();
-}
-
 void check_encrypted_size(std::uint64_t size)
 {
     if (size < format::header_size) {
@@ -45,13 +31,14 @@ void check_encrypted_size(std::uint64_t size)
     }
 }
 
-// Opens the file and readies its output, as far as needs no key; throws at
-// the first thing that ends it. Nothing is written yet.
-void prepare(const FileDirection& direction, BatchFile& file, const fs::path& output_folder)
+// Readies the output of the file just opened, as far as needs no key;
+// throws at the first thing that ends it. Nothing is written yet.
+void prepare(const FileDirection& direction, BatchFile& file,
+             const std::shared_ptr<const platform::FolderHandle>& output_folder)
 {
-    file.source = std::make_unique<platform::InputFile>(file.source_path);
-    file.output_path = output_folder / direction.output_name(file.source_path);
-    if (platform::something_exists_at(file.output_path)) {
+    const fs::path output_name = direction.output_name(file.source_path);
+    file.output_path = platform::join_listed_name(output_folder->path(), output_name);
+    if (platform::something_exists_in(*output_folder, output_name)) {
         throw platform::OutputExists(display_path(file.output_path));
     }
     if (!direction.encrypts) {
@@ -61,7 +48,7 @@ void prepare(const FileDirection& direction, BatchFile& file, const fs::path& ou
         file.source->read_full(file.salt);
         file.source->read_full(file.iv);
     }
-    file.output = std::make_unique<platform::OutputFile>(file.output_path);
+    file.output = std::make_unique<platform::OutputFile>(output_folder, output_name);
     if (direction.encrypts) {
         file.salt = random_16_bytes();
         file.iv = random_16_bytes();
@@ -69,99 +56,6 @@ void prepare(const FileDirection& direction, BatchFile& file, const fs::path& ou
 }
 
 }  // namespace
-
-FileFailure describe_failure(const FileDirection& direction, const fs::path& source,
-                             const fs::path& output)
-{
-    const auto error = [&](std::string description) {
-        return FileFailure{FileOutcome::failed,
-                           std::string(direction.error_prefix) + std::move(description)};
-    };
-    try {
-        throw;
-    } catch (const platform::OutputExists&) {
-        return {FileOutcome::exists, std::string(direction.exists_prefix) + display_path(output)};
-    } catch (const platform::SourceChanged&) {
-        return error(naming_the_file(direction, source, changed_while_read));
-    } catch (const std::system_error& failure) {
-        // The file layer's failures already name the file they were about.
-        return error(failure.what());
-    } catch (const std::exception& failure) {
-        return error(naming_the_file(direction, source, failure.what()));
-    }
-}
-
-void show_failure(Dialogs& dialogs, const FileFailure& failure)
-{
-    if (failure.outcome == FileOutcome::exists) {
-        dialogs.warning(exists_title, failure.text);
-    } else {
-        dialogs.error(error_title, failure.text);
-    }
-}
-
-std::optional<std::system_error> BatchFile::drop(Stage end)
-{
-    std::optional<std::system_error> left = output ? output->discard() : std::nullopt;
-    output.reset();
-    source.reset();
-    key = SecureBuffer();
-    stage = end;
-    return left;
-}
-
-FileFailure BatchFile::fail(const FileDirection& direction)
-{
-    FileFailure failed = describe_failure(direction, source_path, output_path);
-    if (const auto left = drop(Stage::failed)) {
-        failed.text = with_temporary_left(std::move(failed.text), *left);
-    }
-    return failed;
-}
-
-void BatchWork::write(BatchFile& file, std::span<const std::uint8_t> bytes) const
-{
-    if (seams_.before_write) {
-        seams_.before_write(file.output_path, bytes.size());
-    }
-    file.output->write_all(bytes);
-}
-
-void BatchWork::late_failure(BatchFile& file, Stage next)
-{
-    bool out_of_space = false;
-    try {
-        throw;
-    } catch (const std::system_error& failure) {
-        out_of_space = platform::is_out_of_space(failure);
-    } catch (...) {
-    }
-    if (out_of_space && files_.size() > 1) {
-        const auto unfinished = std::find_if(files_.begin(), files_.end(), [&](const auto& f) {
-            return f->in_progress() && f->stage < next;
-        });
-        const FileFailure full_drive =
-            describe_failure(direction_, file.source_path, file.output_path);
-        for (auto it = unfinished; it != files_.end(); ++it) {
-            BatchFile& other = **it;
-            if (!other.in_progress()) {
-                continue;
-            }
-            // A first try that cannot be removed is not tried again: the
-            // folder no longer takes changes. The box names what stays.
-            if (const auto left = other.drop(Stage::redo)) {
-                other.failure.text =
-                    &other == &file
-                        ? with_temporary_left(full_drive.text, *left)
-                        : std::string(direction_.error_prefix) +
-                              naming_the_file(direction_, other.source_path, left->what());
-                other.stage = Stage::failed;
-            }
-        }
-        return;
-    }
-    file.failure = file.fail(direction_);
-}
 
 std::size_t file_batch_width() noexcept
 {
@@ -171,6 +65,16 @@ std::size_t file_batch_width() noexcept
 FileBatch::FileBatch(const FileDirection& direction, std::string_view password,
                      fs::path output_folder, Dialogs& dialogs, Report report, FileBatchSeams seams,
                      std::size_t width)
+    : FileBatch(direction, password,
+                std::make_shared<const platform::FolderHandle>(
+                    platform::FolderHandle::open(output_folder)),
+                dialogs, std::move(report), std::move(seams), width)
+{
+}
+
+FileBatch::FileBatch(const FileDirection& direction, std::string_view password,
+                     std::shared_ptr<const platform::FolderHandle> output_folder, Dialogs& dialogs,
+                     Report report, FileBatchSeams seams, std::size_t width)
     : direction_(direction),
       password_(password),
       output_folder_(std::move(output_folder)),
@@ -181,9 +85,32 @@ FileBatch::FileBatch(const FileDirection& direction, std::string_view password,
 {
 }
 
-FileBatch::~FileBatch() = default;
+FileBatch::~FileBatch()
+{
+    abandon(pending_);
+}
+
+void FileBatch::sync_output_folder() noexcept
+{
+    if (unsynced_) {
+        platform::sync_folder(*output_folder_);
+        unsynced_ = false;
+    }
+}
 
 void FileBatch::add(const fs::path& path)
+{
+    add_file(path, [&] { return std::make_unique<platform::InputFile>(path); });
+}
+
+void FileBatch::add(const platform::FolderHandle& folder, const fs::path& name, bool through_link)
+{
+    add_file(platform::join_listed_name(folder.path(), name),
+             [&] { return std::make_unique<platform::InputFile>(folder, name, through_link); });
+}
+
+void FileBatch::add_file(const fs::path& path,
+                         const std::function<std::unique_ptr<platform::InputFile>()>& open)
 {
     if (seams_.before_open) {
         seams_.before_open(path);
@@ -197,6 +124,7 @@ void FileBatch::add(const fs::path& path)
     auto file = std::make_unique<BatchFile>();
     file->source_path = path;
     try {
+        file->source = open();
         prepare(direction_, *file, output_folder_);
     } catch (...) {
         const FileFailure failure = file->fail(direction_);
@@ -217,7 +145,8 @@ bool FileBatch::output_of_pending(const fs::path& path) const
 {
     fs::path output_path;
     try {
-        output_path = output_folder_ / direction_.output_name(path);
+        output_path =
+            platform::join_listed_name(output_folder_->path(), direction_.output_name(path));
     } catch (...) {
         // A name that gives no output name; prepare() reports it as the
         // file's own failure.
@@ -239,11 +168,27 @@ void FileBatch::finish()
 
 void FileBatch::finish(std::vector<std::unique_ptr<BatchFile>>& files)
 {
-    derive_keys(files);
-    BatchWork work(direction_, dialogs_, seams_, files);
-    encipher_files(work, way_checks_of(seams_).cbc);
-    make_durable(files);
-    publish(files);
+    try {
+        derive_keys(files);
+        BatchWork work(direction_, dialogs_, seams_, files);
+        encipher_files(work, way_checks_of(seams_).cbc);
+        make_durable(files);
+        publish(files);
+    } catch (...) {
+        abandon(files);
+        throw;
+    }
+}
+
+void FileBatch::abandon(std::span<const std::unique_ptr<BatchFile>> files) noexcept
+{
+    for (const auto& file : files) {
+        if (file->output) {
+            if (const auto left = file->drop(Stage::failed); left && left_behind_) {
+                left_behind_(*left);
+            }
+        }
+    }
 }
 
 void FileBatch::derive_keys(std::span<const std::unique_ptr<BatchFile>> files)
@@ -313,7 +258,17 @@ void FileBatch::publish(std::span<const std::unique_ptr<BatchFile>> files)
                 // the syncs came between the end of the reading and now.
                 file->source->check_unchanged();
                 file->output->publish();
+                unsynced_ = true;
+                // Published, but under a second name too: its box names it.
+                const std::optional<std::system_error> second_name =
+                    file->output->second_name_left();
                 file->drop(Stage::durable);
+                if (second_name) {
+                    dialogs_.error(error_title, std::string(direction_.error_prefix) +
+                                                    display_path(file->output_path) +
+                                                    std::string(published_but) +
+                                                    second_name->what());
+                }
                 report_(file->source_path, FileOutcome::written);
             } catch (...) {
                 const FileFailure failure = file->fail(direction_);
@@ -322,7 +277,7 @@ void FileBatch::publish(std::span<const std::unique_ptr<BatchFile>> files)
             }
             break;
         case Stage::redo:
-            redo_alone(file->source_path);
+            redo_alone(*file);
             break;
         default:
             show_failure(dialogs_, file->failure);
@@ -332,11 +287,19 @@ void FileBatch::publish(std::span<const std::unique_ptr<BatchFile>> files)
     }
 }
 
-void FileBatch::redo_alone(const fs::path& file)
+void FileBatch::redo_alone(BatchFile& file)
 {
+    // The file is read anew from the handle it was opened with: its folder
+    // may be closed by now, and its path may lead elsewhere.
     FileBatch alone(direction_, password_, output_folder_, dialogs_, report_, seams_, 1);
-    alone.add(file);
+    std::unique_ptr<platform::InputFile> source = std::move(file.source);
+    alone.add_file(file.source_path, [&] {
+        source->rewind();
+        return std::move(source);
+    });
     alone.finish();
+    unsynced_ = unsynced_ || alone.unsynced_;
+    alone.unsynced_ = false;
 }
 
 FileOutcome process_file_alone(const FileDirection& direction, const fs::path& file_path,

@@ -15,12 +15,20 @@
 // output as it would one at a time. When the drive fills up in a batch of
 // several, the files not yet finished are done again one at a time, so the
 // same files are written as one at a time.
+//
+// The output folder is opened once, when the batch is made, and every
+// temporary is created, published and removed relative to it; files given
+// with their folder's handle are opened relative to it. A path renamed or
+// replaced meanwhile leads no byte elsewhere. The names published are made
+// durable by sync_output_folder().
 
 #include "cipher/file_batch_seams.h"
 #include "cipher/file_direction.h"
 #include "cipher/kdf/key_ways.h"
 #include "cipher/secure_buffer.h"
 #include "dialogs/dialogs.h"
+#include "platform/files.h"
+#include "platform/folder_listing.h"
 
 #include <filesystem>
 #include <functional>
@@ -28,6 +36,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace quillfen {
@@ -54,28 +63,56 @@ public:
     FileBatch(const FileBatch&) = delete;
     FileBatch& operator=(const FileBatch&) = delete;
 
+    // The file at this path, opened by path.
     void add(const std::filesystem::path& file);
+    // The file `name` of the open `folder`, opened relative to it; read
+    // through a link only when `through_link` (folder_listing.h).
+    void add(const platform::FolderHandle& folder, const std::filesystem::path& name,
+             bool through_link);
     // Finishes the files added so far; the batch can then take more.
     void finish();
     // True when files have been added that are not finished yet.
     bool has_pending() const noexcept { return !pending_.empty(); }
 
+    // The output folder, as opened when the batch was made.
+    const platform::FolderHandle& output_folder() const noexcept { return *output_folder_; }
+    // Makes the names published so far durable (platform::sync_folder).
+    void sync_output_folder() noexcept;
+
+    // Told of each temporary that stays behind when files are dropped
+    // without their boxes: the batch destroyed with files pending, or left
+    // by an exception. Whoever shows the box that ends the run names them.
+    void report_left_behind(std::function<void(const std::system_error&)> report)
+    {
+        left_behind_ = std::move(report);
+    }
+
 private:
+    FileBatch(const FileDirection& direction, std::string_view password,
+              std::shared_ptr<const platform::FolderHandle> output_folder, Dialogs& dialogs,
+              Report report, FileBatchSeams seams, std::size_t width);
+
+    void add_file(const std::filesystem::path& path,
+                  const std::function<std::unique_ptr<platform::InputFile>()>& open);
     bool output_of_pending(const std::filesystem::path& path) const;
     void finish(std::vector<std::unique_ptr<BatchFile>>& files);
     void derive_keys(std::span<const std::unique_ptr<BatchFile>> files);
     void make_durable(std::span<const std::unique_ptr<BatchFile>> files);
     void publish(std::span<const std::unique_ptr<BatchFile>> files);
-    void redo_alone(const std::filesystem::path& file);
+    void redo_alone(BatchFile& file);
+    void abandon(std::span<const std::unique_ptr<BatchFile>> files) noexcept;
 
     const FileDirection& direction_;
     std::string_view password_;
-    std::filesystem::path output_folder_;
+    std::shared_ptr<const platform::FolderHandle> output_folder_;
+    // Names published since the folder was last synced.
+    bool unsynced_ = false;
     Dialogs& dialogs_;
     Report report_;
     FileBatchSeams seams_;
     std::size_t width_;
     std::vector<std::unique_ptr<BatchFile>> pending_;
+    std::function<void(const std::system_error&)> left_behind_;
 };
 
 // One file through a batch of its own: what encrypt_file and decrypt_file

@@ -3,8 +3,11 @@
 #include "cipher/secure_buffer.h"
 #include "platform/secret_pages.h"
 
+#include <array>
 #include <bitset>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -34,6 +37,14 @@ struct Pool {
     std::uint8_t* base;
     bool locked;
     std::bitset<pool_slots> used;
+    // Where each secret given out starts, and how many slots it has: a
+    // release must name one of them exactly.
+    std::bitset<pool_slots> starts;
+    std::array<std::uint16_t, pool_slots> lengths{};
+    // Where the next search for free slots begins: slots just given back
+    // are taken again last, so that a second release of a secret finds its
+    // slots still free rather than another secret's.
+    std::size_t next = 0;
 
     bool holds(const void* data) const noexcept
     {
@@ -41,6 +52,17 @@ struct Pool {
         return byte >= base && byte < base + pool_bytes;
     }
 };
+
+// A caller gave back what it does not hold: going on would wipe or hand out
+// memory that another secret may be using. Stops the program at once.
+[[noreturn]] void misuse(const char* reason) noexcept
+{
+    std::fputs("quillfen: release_secret: ", stderr);
+    std::fputs(reason, stderr);
+    std::fputs("\n", stderr);
+    std::fflush(stderr);
+    std::abort();
+}
 
 struct OwnPages {
     std::size_t size;
@@ -65,26 +87,25 @@ public:
         return data;
     }
 
+    // Everything is checked before anything is wiped: a release that names
+    // no secret of this allocator, or one already given back, wipes nothing.
     void release(void* data, std::size_t size) noexcept
     {
-        wipe_memory(data, size);
         const std::lock_guard guard(mutex_);
         for (const auto& pool : pools_) {
             if (pool->holds(data)) {
-                const std::size_t first =
-                    static_cast<std::size_t>(static_cast<std::uint8_t*>(data) - pool->base) /
-                    slot_bytes;
-                const std::size_t count = round_up(size, slot_bytes) / slot_bytes;
-                for (std::size_t i = first; i < first + count; ++i) {
-                    pool->used.reset(i);
-                }
+                release_slots(*pool, data, size);
                 return;
             }
         }
         const auto found = own_.find(data);
         if (found == own_.end()) {
-            return;
+            misuse("the memory was not given by allocate_secret, or was given back already");
         }
+        if (round_up(size, platform::page_size()) != found->second.size) {
+            misuse("the size differs from the size allocated");
+        }
+        wipe_memory(data, size);
         unlock(data, found->second.size, found->second.locked);
         platform::unmap_secret_pages(data, found->second.size);
         own_.erase(found);
@@ -124,10 +145,38 @@ private:
         return take_slots(*pools_.back(), slots);
     }
 
-    // First fit; the slots come back zeroed, as release wiped them.
+    static void release_slots(Pool& pool, void* data, std::size_t size) noexcept
+    {
+        const auto offset = static_cast<std::size_t>(static_cast<std::uint8_t*>(data) - pool.base);
+        const std::size_t first = offset / slot_bytes;
+        if (offset % slot_bytes != 0 || !pool.starts.test(first)) {
+            misuse("the memory is not a secret held now: given back already, or never given");
+        }
+        const std::size_t count = round_up(size, slot_bytes) / slot_bytes;
+        if (pool.lengths[first] != count) {
+            misuse("the size differs from the size allocated");
+        }
+        wipe_memory(data, count * slot_bytes);
+        for (std::size_t i = first; i < first + count; ++i) {
+            pool.used.reset(i);
+        }
+        pool.starts.reset(first);
+        pool.lengths[first] = 0;
+    }
+
+    // Next fit from where the last search ended, then from the start; the
+    // slots come back zeroed, as release wiped them.
     static void* take_slots(Pool& pool, std::size_t slots) noexcept
     {
-        for (std::size_t first = 0; first + slots <= pool_slots;) {
+        if (void* data = take_slots_from(pool, pool.next, slots)) {
+            return data;
+        }
+        return take_slots_from(pool, 0, slots);
+    }
+
+    static void* take_slots_from(Pool& pool, std::size_t from, std::size_t slots) noexcept
+    {
+        for (std::size_t first = from; first + slots <= pool_slots;) {
             std::size_t run = 0;
             while (run < slots && !pool.used.test(first + run)) {
                 ++run;
@@ -136,6 +185,9 @@ private:
                 for (std::size_t i = first; i < first + slots; ++i) {
                     pool.used.set(i);
                 }
+                pool.starts.set(first);
+                pool.lengths[first] = static_cast<std::uint16_t>(slots);
+                pool.next = first + slots;
                 return pool.base + first * slot_bytes;
             }
             first += run + 1;

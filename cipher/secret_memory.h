@@ -24,7 +24,13 @@ inline constexpr std::size_t secret_alignment = 64;
 
 // `size` zeroed bytes, aligned to secret_alignment. Throws std::bad_alloc.
 void* allocate_secret(std::size_t size, SecretKind kind);
-// Wipes and gives back what allocate_secret gave, with the same size.
+// Wipes and gives back what allocate_secret gave, with the same size. A
+// release of memory that allocate_secret did not give, or gave and has
+// taken back, or with another size, stops the program at once (abort, with
+// one line on standard error saying why) before anything is wiped. Slots
+// given back are handed out again last, so that a second release finds them
+// still free; one that comes after they were given to a new secret of the
+// same size cannot be told from that secret's own release.
 void release_secret(void* data, std::size_t size) noexcept;
 
 // True when the bytes at `data`, from allocate_secret, are locked in memory.

@@ -1,5 +1,6 @@
 #include "folders/folder_operation.h"
 
+#include "cipher/cipher_texts.h"
 #include "folders/folder_texts.h"
 #include "folders/folder_walk.h"
 #include "folders/published_outputs.h"
@@ -8,6 +9,7 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace quillfen {
 
@@ -71,14 +73,27 @@ private:
     bool active_ = true;
 };
 
-void handle_entry(const FolderOperation& operation, const fs::path& entry, EntryKind kind,
-                  FileBatch& batch, Dialogs& dialogs, RunCounts& counts,
-                  const PublishedOutputs& published)
+// Makes the batch's published names durable when the run leaves its scope.
+class SyncOnExit {
+public:
+    explicit SyncOnExit(FileBatch& batch) : batch_(batch) {}
+    ~SyncOnExit() { batch_.sync_output_folder(); }
+    SyncOnExit(const SyncOnExit&) = delete;
+    SyncOnExit& operator=(const SyncOnExit&) = delete;
+
+private:
+    FileBatch& batch_;
+};
+
+void handle_entry(const FolderOperation& operation, const WalkedEntry& walked, FileBatch& batch,
+                  Dialogs& dialogs, RunCounts& counts, const PublishedOutputs& published)
 {
+    const fs::path& entry = walked.path;
+    const EntryKind kind = walked.kind;
     // A refused name is never one the run published: its last component is
     // not all of its name.
     if (!takes_name(*operation.files, entry.filename()) ||
-        (kind != EntryKind::name_refused && published.is_own_output(entry))) {
+        (kind != EntryKind::name_refused && published.is_own_output(walked.name))) {
         return;
     }
     ++counts.selected;
@@ -95,7 +110,7 @@ void handle_entry(const FolderOperation& operation, const fs::path& entry, Entry
         ++counts.failed;
         return;
     }
-    batch.add(entry);
+    batch.add(walked.folder, walked.name, walked.through_link);
 }
 
 void count_outcome(const FolderOperation& operation, const fs::path& file, FileOutcome outcome,
@@ -142,21 +157,31 @@ RunCounts run_folder_operation(const FolderOperation& operation, std::string_vie
     // The window still shows the chooser that has just closed.
     dialogs.breathe_now();
 
+    // Temporaries a failure of the whole run leaves, for its box to name.
+    std::vector<std::string> left_behind;
     try {
         BusyScope busy(dialogs);
-        PublishedOutputs published(*output_folder);
+        PublishedOutputs published;
+        // The output folder is opened here, once; the batch writes only
+        // through it, and syncs it however the run ends.
         FileBatch batch(
             *operation.files, password, *output_folder, dialogs,
             [&](const fs::path& file, FileOutcome outcome) {
                 count_outcome(operation, file, outcome, counts, published);
             },
             seams);
+        // However the run ends, an exception included, what it published
+        // gets its names made durable.
+        const SyncOnExit sync_names(batch);
+        published.set_output_folder(batch.output_folder());
+        batch.report_left_behind(
+            [&](const std::system_error& left) { left_behind.emplace_back(left.what()); });
         walk_folder_tree(
             *input_folder,
             {
                 .entry =
-                    [&](const fs::path& entry, EntryKind kind) {
-                        handle_entry(operation, entry, kind, batch, dialogs, counts, published);
+                    [&](const WalkedEntry& entry) {
+                        handle_entry(operation, entry, batch, dialogs, counts, published);
                         dialogs.breathe_if_due();
                     },
                 .unreadable_folder =
@@ -164,13 +189,13 @@ RunCounts run_folder_operation(const FolderOperation& operation, std::string_vie
                 // The output folder, met inside the input, is listed without
                 // the batch's temporaries in it: its files are published first.
                 .listing_folder =
-                    [&](const fs::path& folder) {
+                    [&](const platform::FolderHandle& folder) {
                         if (batch.has_pending() && published.is_output_folder(folder)) {
                             batch.finish();
                         }
                     },
                 .folder_listed =
-                    [&](const fs::path& folder) {
+                    [&](const platform::FolderHandle& folder) {
                         published.folder_listed(folder);
                         // A tree of folders alone still lets the window breathe.
                         dialogs.breathe_if_due();
@@ -181,9 +206,7 @@ RunCounts run_folder_operation(const FolderOperation& operation, std::string_vie
         batch.finish();
         // Every output's content was synced before it got its name; the names
         // themselves are made durable once, before the user is told the outcome.
-        if (counts.written != 0) {
-            platform::sync_folder(*output_folder);
-        }
+        batch.sync_output_folder();
         busy.end();
         if (counts.all_done()) {
             dialogs.information(success_title, operation.success_text);
@@ -195,7 +218,11 @@ RunCounts run_folder_operation(const FolderOperation& operation, std::string_vie
                             problems_text(headline, operation.written_label, counts));
         }
     } catch (const std::exception& failure) {
-        dialogs.error(error_title, std::string(operation.files->error_prefix) + failure.what());
+        std::string text = std::string(operation.files->error_prefix) + failure.what();
+        for (const std::string& left : left_behind) {
+            text += std::string(cipher_texts::temporary_left_separator) + left;
+        }
+        dialogs.error(error_title, text);
     }
     return counts;
 }

@@ -41,14 +41,15 @@ struct Subfolders {
 struct Listing {
     NameList entries;
     std::vector<EntryKind> kinds;
+    std::vector<bool> through_link;
     Subfolders subfolders;
     bool complete = true;
 };
 
-Listing list_folder(const fs::path& folder)
+Listing list_folder(const platform::FolderHandle& folder)
 {
     Listing listing;
-    listing.complete = platform::list_folder(folder, [&](const platform::ListedEntry& entry) {
+    listing.complete = folder.list([&](const platform::ListedEntry& entry) {
         switch (entry.kind) {
         case platform::ListedKind::folder:
             listing.subfolders.names.add(entry.name);
@@ -65,12 +66,13 @@ Listing list_folder(const fs::path& folder)
                                                                           : EntryKind::special;
         listing.entries.add(entry.name);
         listing.kinds.push_back(kind);
+        listing.through_link.push_back(entry.through_link);
     });
     return listing;
 }
 
 struct PendingFolder {
-    fs::path path;
+    platform::FolderHandle folder;
     Subfolders subfolders;
     std::size_t next = 0;
 };
@@ -80,39 +82,54 @@ struct PendingFolder {
 void walk_folder_tree(const fs::path& root, const FolderVisitor& visitor)
 {
     std::vector<PendingFolder> path_to_here;
-    const auto enter = [&](fs::path folder) {
+    const auto enter = [&](platform::FolderHandle folder) {
+        if (!folder.is_open()) {
+            if (visitor.unreadable_folder) {
+                visitor.unreadable_folder(folder.path());
+            }
+            return;
+        }
         if (visitor.listing_folder) {
             visitor.listing_folder(folder);
         }
         Listing listing = list_folder(folder);
         if (!listing.complete && visitor.unreadable_folder) {
-            visitor.unreadable_folder(folder);
+            visitor.unreadable_folder(folder.path());
         }
         if (visitor.folder_listed) {
             visitor.folder_listed(folder);
         }
         for (std::size_t i = 0; i < listing.entries.size(); ++i) {
-            visitor.entry(platform::join_listed_name(folder, listing.entries[i]), listing.kinds[i]);
+            fs::path name = listing.entries[i];
+            fs::path path = platform::join_listed_name(folder.path(), name);
+            visitor.entry({folder, std::move(name), std::move(path), listing.kinds[i],
+                           listing.through_link[i]});
         }
-        path_to_here.push_back({std::move(folder), std::move(listing.subfolders), 0});
+        if (listing.subfolders.names.size() != 0) {
+            path_to_here.push_back({std::move(folder), std::move(listing.subfolders), 0});
+        }
     };
 
-    enter(root);
+    enter(platform::FolderHandle::open(root));
     while (!path_to_here.empty()) {
         PendingFolder& top = path_to_here.back();
+        const std::size_t i = top.next++;
+        const fs::path name = top.subfolders.names[i];
+        const bool refused = top.subfolders.name_refused[i];
+        platform::FolderHandle next;
+        if (!refused) {
+            next = top.folder.open_subfolder(name);
+        } else if (visitor.unreadable_folder) {
+            visitor.unreadable_folder(platform::join_listed_name(top.folder.path(), name));
+        }
+        // A folder whose last subfolder is opened is needed no more: a deep
+        // chain holds one handle, not one per level.
         if (top.next == top.subfolders.names.size()) {
             path_to_here.pop_back();
-            continue;
         }
-        const std::size_t i = top.next++;
-        fs::path next = platform::join_listed_name(top.path, top.subfolders.names[i]);
-        if (top.subfolders.name_refused[i]) {
-            if (visitor.unreadable_folder) {
-                visitor.unreadable_folder(next);
-            }
-            continue;
+        if (!refused) {
+            enter(std::move(next));
         }
-        enter(std::move(next));
     }
 }
 

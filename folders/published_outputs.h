@@ -9,6 +9,8 @@
 // a file a new number when it is renamed to its final name. Whatever stood
 // in the output folder before the run is not among them.
 
+#include "platform/folder_listing.h"
+
 #include <filesystem>
 #include <set>
 
@@ -16,21 +18,24 @@ namespace quillfen {
 
 class PublishedOutputs {
 public:
-    explicit PublishedOutputs(std::filesystem::path output_folder);
+    // The output folder as the run opened it, to be compared by identity
+    // with the folders the walk opens; it must outlive this object.
+    void set_output_folder(const platform::FolderHandle& output_folder);
 
     void add(const std::filesystem::path& name);
 
-    // True when `folder` is the output folder, under whatever spelling.
-    bool is_output_folder(const std::filesystem::path& folder) const;
+    // True when `folder` is the output folder.
+    bool is_output_folder(const platform::FolderHandle& folder) const;
 
     // Told of each folder when the walk has listed it, before its entries.
-    void folder_listed(const std::filesystem::path& folder);
+    void folder_listed(const platform::FolderHandle& folder);
 
-    // True when `entry`, in the folder listed last, is one of the outputs.
-    bool is_own_output(const std::filesystem::path& entry) const;
+    // True when the entry of this name, in the folder listed last, is one of
+    // the outputs.
+    bool is_own_output(const std::filesystem::path& name) const;
 
 private:
-    std::filesystem::path output_folder_;
+    const platform::FolderHandle* output_folder_ = nullptr;
     std::set<std::filesystem::path> names_;
     bool listing_output_folder_ = false;
 };

@@ -3,15 +3,22 @@
 // header: reading a regular file and noticing that it changed meanwhile,
 // writing a temporary file that is synced and then published under its final
 // name without ever replacing what is there, and the operating system's own
-// failure messages.
+// failure messages. A folder run opens its files by name relative to an
+// open folder (folder_listing.h): its input files relative to the folder
+// that listed them, its temporaries and outputs relative to the output
+// folder opened once, so that no path is resolved again mid-run.
 //
 // Every failure throws std::system_error whose what() reads
 // "<what was being done> <path>: <the operating system's message>".
+
+#include "platform/folder_listing.h"
+#include "platform/native_handle.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -19,12 +26,6 @@
 #include <system_error>
 
 namespace quillfen::platform {
-
-#ifdef _WIN32
-using NativeHandle = void*;
-#else
-using NativeHandle = int;
-#endif
 
 // Thrown by InputFile when the file is not as it was when it was opened: it
 // ended sooner, went on past its size, or its size or time stamps moved.
@@ -58,6 +59,13 @@ struct FileStamp {
 class InputFile {
 public:
     explicit InputFile(const std::filesystem::path& path);
+    // The file `name` of `folder`, opened relative to it. Unless
+    // `through_link` (the listing showed a link, to be read through), a link
+    // there is refused as the system refuses it ("Too many levels of
+    // symbolic links"; on Windows a reparse point, "The file cannot be
+    // accessed by the system"), so that one swapped in after the listing is
+    // never read through. Named in failures as the folder's path and `name`.
+    InputFile(const FolderHandle& folder, const std::filesystem::path& name, bool through_link);
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -74,6 +82,9 @@ public:
     // was opened. A change within one tick of the file system's clock of the
     // one before it, keeping the size, leaves no trace to find.
     void check_unchanged();
+
+    // Starts reading again from the first byte, to read the same file anew.
+    void rewind();
 
 private:
     FileStamp current_stamp() const;
@@ -106,6 +117,11 @@ public:
 class OutputFile {
 public:
     explicit OutputFile(const std::filesystem::path& final_path);
+    // The file `final_name` in `folder`, open or not (then failing as
+    // "cannot create <path>: <why the folder did not open>"). Its temporary
+    // is created, published and removed relative to the folder, wherever
+    // the folder's path leads meanwhile.
+    OutputFile(std::shared_ptr<const FolderHandle> folder, const std::filesystem::path& final_name);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -117,8 +133,9 @@ public:
     // Best effort: make_durable() reports what goes wrong.
     void start_writeback() noexcept;
 
-    // Syncs the content (on Windows also closes the file, as the move
-    // needs). publish() does this first when it has not been done.
+    // Syncs the content (on Windows also closes the file, so that another
+    // program may open it meanwhile). publish() does this first when it has
+    // not been done.
     void make_durable();
 
     // Makes the file durable, then moves it to the final name unless
@@ -132,6 +149,15 @@ public:
     // the name, never the content under it.
     void publish();
 
+    // After publish(): where the file system published by a hard link and
+    // then could not remove the temporary name, which stays as a second name
+    // of the published file, that failure (temporary_left_error's form);
+    // otherwise nothing.
+    const std::optional<std::system_error>& second_name_left() const noexcept
+    {
+        return second_name_left_;
+    }
+
     // Closes the file and removes the temporary now, unless it was
     // published. When the temporary stays behind (a network share that went
     // away, a folder made immutable), gives that failure, whose what() reads
@@ -143,9 +169,18 @@ public:
 private:
     std::error_code remove_temporary() noexcept;
 
+    std::shared_ptr<const FolderHandle> folder_;
+    std::filesystem::path final_name_;
     std::filesystem::path final_path_;
+    std::filesystem::path temporary_name_;
     std::filesystem::path temporary_path_;
     NativeHandle handle_;
+    std::optional<std::system_error> second_name_left_;
+#ifdef _WIN32
+    // The temporary's number in its folder, to know it again by when it is
+    // opened anew to be moved.
+    std::uint64_t temporary_number_ = 0;
+#endif
     bool open_ = false;
     bool durable_ = false;
     bool published_ = false;
@@ -159,9 +194,15 @@ bool is_out_of_space(const std::system_error& failure) noexcept;
 // publishes costs one sync instead of one per file. Best effort: some file
 // systems cannot sync a folder, and the files themselves are already synced.
 void sync_folder(const std::filesystem::path& folder) noexcept;
+void sync_folder(const FolderHandle& folder) noexcept;
 
 // True when anything at all is at `path`, a dangling symbolic link included.
 bool something_exists_at(const std::filesystem::path& path);
+// The same for `name` in `folder`; false when the folder is not open (its
+// files then fail to be created, saying why). A name that the drive refuses
+// even to look up fails as refused_name_error, in the words of the create
+// that would follow.
+bool something_exists_in(const FolderHandle& folder, const std::filesystem::path& name);
 
 // The hidden temporary name used for `final_name`, kept within the file
 // system's 255-unit limit for a name; `tag` makes it unique.

@@ -10,6 +10,7 @@
 #include "platform/native_files.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quillfen::platform {
 
@@ -41,17 +42,32 @@ void InputFile::check_unchanged()
     }
 }
 
-OutputFile::OutputFile(const fs::path& final_path) : final_path_(final_path)
+void InputFile::rewind()
+{
+    native::rewind(handle_, path_);
+    read_so_far_ = 0;
+}
+
+OutputFile::OutputFile(const fs::path& final_path)
+    : OutputFile(std::make_shared<const FolderHandle>(FolderHandle::open(final_path.parent_path())),
+                 final_path.filename())
+{
+}
+
+OutputFile::OutputFile(std::shared_ptr<const FolderHandle> folder, const fs::path& final_name)
+    : folder_(std::move(folder)),
+      final_name_(final_name),
+      final_path_(join_listed_name(folder_->path(), final_name))
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary_path_ =
-            final_path.parent_path() / temporary_name_for(final_path.filename(), random_tag());
-        if (native::create_exclusive(temporary_path_, final_path, handle_)) {
+        temporary_name_ = temporary_name_for(final_name, random_tag());
+        temporary_path_ = join_listed_name(folder_->path(), temporary_name_);
+        if (native::create_exclusive(*folder_, temporary_name_, final_path_, handle_)) {
             open_ = true;
             return;
         }
     }
-    native::throw_no_free_name(final_path);
+    native::throw_no_free_name(final_path_);
 }
 
 OutputFile::~OutputFile()
@@ -80,7 +96,7 @@ std::error_code OutputFile::remove_temporary() noexcept
         return {};
     }
     discarded_ = true;
-    return native::remove(temporary_path_);
+    return native::remove(*folder_, temporary_name_);
 }
 
 }  // namespace quillfen::platform

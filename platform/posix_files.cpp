@@ -28,11 +28,11 @@ using namespace failure_text;
                             std::string(doing) + " " + display_path(path));
 }
 
-int retry_open(const char* path, int flags, mode_t mode = 0)
+int retry_openat(int folder, const char* name, int flags, mode_t mode = 0)
 {
     int fd;
     do {
-        fd = ::open(path, flags | O_CLOEXEC, mode);
+        fd = ::openat(folder, name, flags | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -45,31 +45,51 @@ FileStamp stamp_of(const struct stat& info)
             .changed = {info.st_ctim.tv_sec, info.st_ctim.tv_nsec}};
 }
 
+// Opens `name` in `folder` for reading, as InputFile does: O_NONBLOCK so
+// that opening a FIFO with no writer cannot hang (the type check then
+// refuses it), `extra` to refuse a link. `path` names it in failures.
+int open_regular_file(int folder, const char* name, int extra, const fs::path& path,
+                      struct stat& info)
+{
+    const int fd = retry_openat(folder, name, O_RDONLY | O_NOCTTY | O_NONBLOCK | extra);
+    if (fd < 0) {
+        throw_errno(errno, cannot_open, path);
+    }
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw_errno(error, cannot_read, path);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw not_regular_file_error(path);
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return fd;
+}
+
 }  // namespace
 
 InputFile::InputFile(const fs::path& path) : path_(path)
 {
-    // O_NONBLOCK so that opening a FIFO with no writer cannot hang; the type
-    // check below then refuses it.
-    handle_ = retry_open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-    if (handle_ < 0) {
-        throw_errno(errno, cannot_open, path);
+    struct stat info {};
+    handle_ = open_regular_file(AT_FDCWD, path.c_str(), 0, path, info);
+    at_open_ = stamp_of(info);
+}
+
+InputFile::InputFile(const FolderHandle& folder, const fs::path& name, bool through_link)
+    : path_(join_listed_name(folder.path(), name))
+{
+    if (!folder.is_open()) {
+        throw_errno(folder.error().value(), cannot_open, path_);
     }
     struct stat info {};
-    if (::fstat(handle_, &info) != 0) {
-        const int error = errno;
-        ::close(handle_);
-        throw_errno(error, cannot_read, path);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(handle_);
-        throw not_regular_file_error(path);
-    }
-    const int flags = ::fcntl(handle_, F_GETFL);
-    if (flags >= 0) {
-        ::fcntl(handle_, F_SETFL, flags & ~O_NONBLOCK);
-    }
-    ::posix_fadvise(handle_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    handle_ = open_regular_file(folder.native(), name.c_str(), through_link ? 0 : O_NOFOLLOW, path_,
+                                info);
     at_open_ = stamp_of(info);
 }
 
@@ -100,11 +120,16 @@ FileStamp InputFile::current_stamp() const
     return stamp_of(info);
 }
 
-bool native::create_exclusive(const fs::path& temporary, const fs::path& final_path, int& handle)
+bool native::create_exclusive(const FolderHandle& folder, const fs::path& temporary_name,
+                              const fs::path& final_path, int& handle)
 {
+    if (!folder.is_open()) {
+        throw_errno(folder.error().value(), cannot_create, final_path);
+    }
     // Owner only while it fills: no one else may read a partial copy
     // (plaintext, when decrypting), nor one that a crash leaves behind.
-    handle = retry_open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    handle = retry_openat(folder.native(), temporary_name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     if (handle >= 0) {
         return true;
     }
@@ -114,7 +139,7 @@ bool native::create_exclusive(const fs::path& temporary, const fs::path& final_p
     }
     // The temporary's name holds the final name whole: a name the drive
     // refuses is refused here, before any work is done.
-    if (drive_refuses_name(error, final_path)) {
+    if (drive_refuses_name(error, folder.native())) {
         throw refused_name_error(final_path);
     }
     throw_errno(error, cannot_create, final_path);
@@ -130,12 +155,19 @@ void native::close(int handle) noexcept
     ::close(handle);
 }
 
-std::error_code native::remove(const fs::path& path) noexcept
+std::error_code native::remove(const FolderHandle& folder, const fs::path& name) noexcept
 {
-    if (::unlink(path.c_str()) == 0 || errno == ENOENT) {
+    if (::unlinkat(folder.native(), name.c_str(), 0) == 0 || errno == ENOENT) {
         return {};
     }
     return {errno, std::generic_category()};
+}
+
+void native::rewind(int handle, const fs::path& path)
+{
+    if (::lseek(handle, 0, SEEK_SET) != 0) {
+        throw_errno(errno, cannot_read, path);
+    }
 }
 
 void OutputFile::write_all(std::span<const std::uint8_t> bytes)
@@ -176,17 +208,24 @@ void OutputFile::publish()
     if (!durable_) {
         make_durable();
     }
-    if (const int error = rename_without_replacing(temporary_path_, final_path_); error != 0) {
+    const RenameOutcome renamed =
+        rename_without_replacing(folder_->native(), temporary_name_, final_name_);
+    if (const int error = renamed.error; error != 0) {
         if (error == EEXIST) {
             throw OutputExists(display_path(final_path_));
         }
         // Once the temporary has gone, ENOENT means just that.
         struct stat info {};
-        if (::lstat(temporary_path_.c_str(), &info) == 0 &&
-            drive_refuses_name(error, final_path_)) {
+        if (::fstatat(folder_->native(), temporary_name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) ==
+                0 &&
+            drive_refuses_name(error, folder_->native())) {
             throw refused_name_error(final_path_);
         }
         throw_errno(error, cannot_create, final_path_);
+    }
+    if (renamed.first_name_left != 0) {
+        second_name_left_ = temporary_left_error(
+            temporary_path_, {renamed.first_name_left, std::generic_category()});
     }
     published_ = true;
     // Only now, under its final name, does the file get the mode any new
@@ -204,10 +243,13 @@ void OutputFile::publish()
 
 void sync_folder(const fs::path& folder) noexcept
 {
-    const int fd = retry_open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    sync_folder(FolderHandle::open(folder));
+}
+
+void sync_folder(const FolderHandle& folder) noexcept
+{
+    if (folder.is_open()) {
+        ::fsync(folder.native());
     }
 }
 
@@ -220,18 +262,26 @@ bool is_out_of_space(const std::system_error& failure) noexcept
 
 bool something_exists_at(const fs::path& path)
 {
+    return something_exists_in(FolderHandle::open(path.parent_path()), path.filename());
+}
+
+bool something_exists_in(const FolderHandle& folder, const fs::path& name)
+{
+    if (!folder.is_open()) {
+        return false;
+    }
     struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0) {
+    if (::fstatat(folder.native(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
         return true;
     }
-    // ENOENT and ENOTDIR mean nothing is there; anything else (a permission
-    // problem, say) must not be taken for a free name. Some drives refuse a
-    // name they cannot hold already when it is looked up.
     const int error = errno;
+    // ENOENT and ENOTDIR mean nothing is there; anything else (a permission
+    // problem, say) must not be taken for a free name.
     if (error == ENOENT || error == ENOTDIR) {
         return false;
     }
-    if (drive_refuses_name(error, path)) {
+    const fs::path path = join_listed_name(folder.path(), name);
+    if (drive_refuses_name(error, folder.native())) {
         throw refused_name_error(path);
     }
     throw_errno(error, cannot_inspect, path);

@@ -1,69 +1,167 @@
-// POSIX side of platform/folder_listing.h: std::filesystem, which hands
-// names to the system as the bytes they are.
+// POSIX side of platform/folder_listing.h: descriptors opened with
+// O_DIRECTORY, subfolders relative to their parent with O_NOFOLLOW, and
+// listings read with fdopendir, which hands names over as the bytes they are.
 
 #include "platform/folder_listing.h"
 
-#include <system_error>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quillfen::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-ListedKind kind_of(const fs::directory_entry& entry)
+constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+int retry_openat(int folder, const char* name, int flags)
 {
-    std::error_code error;
-    const fs::file_status own = entry.symlink_status(error);
-    if (error) {
-        // A folder that may be listed but not entered lets none of its
-        // entries be inspected; the type the listing gave, which the entry
-        // keeps, still tells a subfolder (unreadable in its turn) from a file.
-        // Anything else, or gone since it was listed, goes to the per-file
-        // operation, which will say why when it tries to open it.
-        std::error_code listed_error;
-        if (entry.is_directory(listed_error) && !entry.is_symlink(listed_error)) {
-            return ListedKind::folder;
-        }
+    int fd;
+    do {
+        fd = ::openat(folder, name, flags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+ListedKind kind_of_link_target(int folder, const char* name)
+{
+    struct stat target {};
+    if (::fstatat(folder, name, &target, 0) != 0 || S_ISREG(target.st_mode)) {
+        // Dangling links and link loops go to the per-file operation, which
+        // fails with the system's message.
         return ListedKind::file;
     }
-    if (fs::is_directory(own)) {
-        return ListedKind::folder;
-    }
-    if (fs::is_symlink(own)) {
-        const fs::file_status target = entry.status(error);
-        if (error || !fs::exists(target) || fs::is_regular_file(target)) {
-            // Dangling links and link loops go to the per-file operation,
-            // which fails with the system's message.
-            return ListedKind::file;
+    return S_ISDIR(target.st_mode) ? ListedKind::link_to_folder : ListedKind::special;
+}
+
+// What the entry is, from the listing's own type where it gives one.
+ListedEntry entry_of(int folder, const dirent& found)
+{
+    ListedEntry entry{fs::path(found.d_name), ListedKind::file};
+    unsigned char type = found.d_type;
+    if (type == DT_UNKNOWN) {
+        struct stat own {};
+        if (::fstatat(folder, found.d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) {
+            // A folder that may be listed but not entered lets none of its
+            // entries be inspected: what cannot be told goes to the per-file
+            // operation, which will say why when it tries to open it.
+            return entry;
         }
-        return fs::is_directory(target) ? ListedKind::link_to_folder : ListedKind::special;
+        type = S_ISREG(own.st_mode)   ? DT_REG
+               : S_ISDIR(own.st_mode) ? DT_DIR
+               : S_ISLNK(own.st_mode) ? DT_LNK
+                                      : DT_FIFO;
     }
-    return fs::is_regular_file(own) ? ListedKind::file : ListedKind::special;
+    switch (type) {
+    case DT_REG:
+        break;
+    case DT_DIR:
+        entry.kind = ListedKind::folder;
+        break;
+    case DT_LNK:
+        entry.kind = kind_of_link_target(folder, found.d_name);
+        entry.through_link = entry.kind == ListedKind::file;
+        break;
+    default:
+        entry.kind = ListedKind::special;
+        break;
+    }
+    return entry;
 }
 
 }  // namespace
 
-bool list_folder(const fs::path& folder, const std::function<void(const ListedEntry&)>& each)
+FolderHandle FolderHandle::open(const fs::path& path)
 {
-    std::error_code error;
-    fs::directory_iterator it(folder, error);
-    const fs::directory_iterator end;
-    while (!error && it != end) {
-        each({it->path().filename(), kind_of(*it)});
-        it.increment(error);
+    FolderHandle folder;
+    folder.path_ = path;
+    const char* const name = path.empty() ? "." : path.c_str();
+    int handle = retry_openat(AT_FDCWD, name, folder_flags);
+    if (handle < 0 && errno == EACCES) {
+        // A folder one may write into and pass through but not list (a drop
+        // folder, mode 0733): names are still created and renamed relative
+        // to it; only its sync is lost, which is best effort anyway.
+        handle = retry_openat(AT_FDCWD, name, folder_flags | O_PATH);
     }
-    return !error;
+    folder.adopt(handle);
+    return folder;
+}
+
+FolderHandle FolderHandle::open_subfolder(const fs::path& name) const
+{
+    FolderHandle folder;
+    folder.path_ = join_listed_name(path_, name);
+    // O_NOFOLLOW: a link swapped in since the listing fails with ELOOP
+    // instead of leading out of the tree.
+    folder.adopt(retry_openat(handle_, name.c_str(), folder_flags | O_NOFOLLOW));
+    return folder;
+}
+
+void FolderHandle::adopt(int handle)
+{
+    struct stat info {};
+    if (handle < 0 || ::fstat(handle, &info) != 0) {
+        error_ = {errno, std::generic_category()};
+        if (handle >= 0) {
+            ::close(handle);
+        }
+        return;
+    }
+    handle_ = handle;
+    open_ = true;
+    volume_ = info.st_dev;
+    id_[0] = info.st_ino;
+}
+
+void FolderHandle::close() noexcept
+{
+    if (open_) {
+        ::close(handle_);
+        open_ = false;
+    }
+}
+
+bool FolderHandle::list(const std::function<void(const ListedEntry&)>& each) const
+{
+    if (!open_) {
+        return false;
+    }
+    // The listing reads through a descriptor of its own, which closedir
+    // closes; this one stays open for the names to be opened relative to it.
+    const int listing = ::fcntl(handle_, F_DUPFD_CLOEXEC, 0);
+    if (listing < 0) {
+        return false;
+    }
+    DIR* const dir = ::fdopendir(listing);
+    if (dir == nullptr) {
+        ::close(listing);
+        return false;
+    }
+    ::rewinddir(dir);
+    bool complete = true;
+    for (;;) {
+        errno = 0;
+        const dirent* const found = ::readdir(dir);
+        if (found == nullptr) {
+            complete = errno == 0;
+            break;
+        }
+        const std::string_view name = found->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        each(entry_of(handle_, *found));
+    }
+    ::closedir(dir);
+    return complete;
 }
 
 fs::path join_listed_name(const fs::path& folder, const fs::path& name)
 {
     return folder / name;
-}
-
-bool is_same_folder(const fs::path& a, const fs::path& b)
-{
-    std::error_code error;
-    return fs::equivalent(a, b, error);
 }
 
 }  // namespace quillfen::platform

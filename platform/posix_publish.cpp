@@ -17,17 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool lacks_rename_flag(int error)
-{
-    return error == EINVAL || error == ENOSYS;
-}
-
-bool lacks_hard_links(int error)
-{
-    // ENOTSUP and EOPNOTSUPP are one value on Linux, not everywhere.
-    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EXDEV;
-}
-
 // The umask, read without changing it. umask(2) reads it only by setting
 // it, for the whole process, and the window's other threads (Qt's, the
 // desktop libraries') may create files meanwhile. Linux shows it in
@@ -62,38 +51,52 @@ mode_t current_umask()
 
 // True when a file with a name of plain letters can be created, and is
 // removed at once, in `folder`.
-bool folder_takes_plain_names(const fs::path& folder)
+bool folder_takes_plain_names(int folder)
 {
-    const fs::path probe = folder / temporary_name_for("quillfen", random_tag());
+    const fs::path probe = temporary_name_for("quillfen", random_tag());
     const int fd =
-        ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        ::openat(folder, probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         return false;
     }
     ::close(fd);
-    ::unlink(probe.c_str());
+    ::unlinkat(folder, probe.c_str(), 0);
     return true;
 }
 
 }  // namespace
 
-int rename_without_replacing(const fs::path& from, const fs::path& to)
+bool lacks_rename_flag(int error)
 {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return 0;
+    // ENOTSUP and EOPNOTSUPP are one value on Linux, not everywhere.
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+bool lacks_hard_links(int error)
+{
+    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EXDEV ||
+           error == ENOSYS;
+}
+
+RenameOutcome rename_without_replacing(int folder, const fs::path& from, const fs::path& to)
+{
+    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return {};
     }
     const int rename_error = errno;
-    if (!lacks_rename_flag(rename_error) && rename_error != ENOTSUP) {
-        return rename_error;
+    if (!lacks_rename_flag(rename_error)) {
+        return {rename_error};
     }
     // Where the file system lacks the flag, a hard link is the same promise.
-    if (::link(from.c_str(), to.c_str()) == 0) {
-        ::unlink(from.c_str());
-        return 0;
+    if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0) {
+        if (::unlinkat(folder, from.c_str(), 0) != 0 && errno != ENOENT) {
+            return {0, errno};
+        }
+        return {};
     }
     const int link_error = errno;
-    if (!lacks_rename_flag(rename_error) || !lacks_hard_links(link_error)) {
-        return link_error;
+    if (!lacks_hard_links(link_error)) {
+        return {link_error};
     }
     // FAT and exFAT drives (through FUSE) and SMB shares have neither. The
     // last resort is a plain rename once the name is seen to be free; the
@@ -101,16 +104,16 @@ int rename_without_replacing(const fs::path& from, const fs::path& to)
     // program creates under the name in the instant between the two would
     // be replaced: only on such file systems, and only in that instant.
     struct stat info {};
-    if (::lstat(to.c_str(), &info) == 0) {
-        return EEXIST;
+    if (::fstatat(folder, to.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        return {EEXIST};
     }
     if (errno != ENOENT) {
-        return errno;
+        return {errno};
     }
-    if (::rename(from.c_str(), to.c_str()) != 0) {
-        return errno;
+    if (::renameat(folder, from.c_str(), folder, to.c_str()) != 0) {
+        return {errno};
     }
-    return 0;
+    return {};
 }
 
 mode_t ordinary_file_mode()
@@ -118,7 +121,7 @@ mode_t ordinary_file_mode()
     return 0666 & ~current_umask();
 }
 
-bool drive_refuses_name(int error, const fs::path& path)
+bool drive_refuses_name(int error, int folder)
 {
     // How drivers say no to a name: exfat-fuse with ENOENT (EILSEQ for bytes
     // that are not UTF-8), fusefat 0.1 with EPERM, fusefat 0.3 (on FUSE 3)
@@ -129,7 +132,7 @@ bool drive_refuses_name(int error, const fs::path& path)
     if (error != ENOENT && error != EPERM && error != EINVAL && error != EILSEQ && error != EIO) {
         return false;
     }
-    return folder_takes_plain_names(path.parent_path());
+    return folder_takes_plain_names(folder);
 }
 
 }  // namespace quillfen::platform

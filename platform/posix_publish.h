@@ -17,15 +17,30 @@
 
 namespace quillfen::platform {
 
-// Moves `from` to `to` unless something is at `to`. Returns 0, or the errno
-// of the failure: EEXIST when `to` is taken.
-int rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
+struct RenameOutcome {
+    // 0, or the errno of the failure: EEXIST when the name is taken.
+    int error = 0;
+    // Published by a hard link whose first name then could not be removed:
+    // the errno of that removal. The file is published all the same.
+    int first_name_left = 0;
+};
+
+// Which errors of renameat2 mean "not supported here" (the flag, or the
+// call), and which of link's mean "no hard links here": each moves on to the
+// next way.
+bool lacks_rename_flag(int error);
+bool lacks_hard_links(int error);
+
+// Moves `from` to `to`, both names in the open folder `folder`, unless
+// something is at `to`.
+RenameOutcome rename_without_replacing(int folder, const std::filesystem::path& from,
+                                       const std::filesystem::path& to);
 
 // 0666 less the process's umask: the mode open(2) gives a new file.
 mode_t ordinary_file_mode();
 
-// True when `error`, met while creating a file or renaming one to `path`,
-// means that the drive refuses the name itself.
-bool drive_refuses_name(int error, const std::filesystem::path& path);
+// True when `error`, met while creating, looking up or renaming to a name in
+// the open `folder`, means that the drive refuses the name itself.
+bool drive_refuses_name(int error, int folder);
 
 }  // namespace quillfen::platform

@@ -1,5 +1,6 @@
 // Windows side of platform/files.h: the wide-character Win32 file functions,
-// so every path reaches the file system as the UTF-16 it is.
+// so every path reaches the file system as the UTF-16 it is. Reading here;
+// temporaries and their publishing in windows_output_files.cpp.
 
 #include "platform/files.h"
 
@@ -9,8 +10,10 @@
 #include "platform/windows_api.h"
 #include "platform/windows_errors.h"
 #include "platform/windows_names.h"
+#include "platform/windows_relative_open.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <limits>
 #include <system_error>
 
@@ -27,6 +30,29 @@ DWORD clamp_to_dword(std::size_t count)
     return static_cast<DWORD>(std::min<std::size_t>(count, std::numeric_limits<DWORD>::max()));
 }
 
+// Refuses what `handle`, just opened for `path`, holds unless it is a disk
+// file: pipes and character devices (\\.\NUL, \\.\pipe\...) can block or
+// never end, and folders are no files. In the literal form a file named
+// "NUL" or "aux.txt" is that file, never the device. Closes the handle when
+// it throws.
+void refuse_all_but_files(HANDLE handle, const fs::path& path)
+{
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+        ::CloseHandle(handle);
+        throw not_regular_file_error(path);
+    }
+    FILE_STANDARD_INFO info{};
+    if (!::GetFileInformationByHandleEx(handle, FileStandardInfo, &info, sizeof info)) {
+        const DWORD error = ::GetLastError();
+        ::CloseHandle(handle);
+        throw_windows_error(error, cannot_read, path);
+    }
+    if (info.Directory) {
+        ::CloseHandle(handle);
+        throw not_regular_file_error(path);
+    }
+}
+
 }  // namespace
 
 InputFile::InputFile(const fs::path& path) : path_(path)
@@ -39,30 +65,64 @@ InputFile::InputFile(const fs::path& path) : path_(path)
     // Sharing everything, as POSIX does: another program may have the file
     // open, even for writing. FILE_FLAG_BACKUP_SEMANTICS lets a folder open,
     // so that it is refused below as what it is rather than "access denied".
-    handle_ = ::CreateFileW(win32_path(path).c_str(), GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS,
-                            nullptr);
+    handle_ =
+        ::CreateFileW(win32_path(path).c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
+                      FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE) {
         throw_windows_error(::GetLastError(), cannot_open, path);
     }
-    // Pipes and character devices (\\.\NUL, \\.\pipe\...) can block or
-    // never end: only disk files are read. In the literal form a file named
-    // "NUL" or "aux.txt" is that file, never the device.
-    if (::GetFileType(handle_) != FILE_TYPE_DISK) {
+    refuse_all_but_files(handle_, path);
+    try {
+        at_open_ = current_stamp();
+    } catch (...) {
         ::CloseHandle(handle_);
-        throw not_regular_file_error(path);
+        throw;
     }
-    FILE_STANDARD_INFO info{};
-    if (!::GetFileInformationByHandleEx(handle_, FileStandardInfo, &info, sizeof info)) {
-        const DWORD error = ::GetLastError();
-        ::CloseHandle(handle_);
-        throw_windows_error(error, cannot_read, path);
+}
+
+InputFile::InputFile(const FolderHandle& folder, const fs::path& name, bool through_link)
+    : path_(join_listed_name(folder.path(), name))
+{
+    if (has_character_windows_refuses(name.native())) {
+        throw windows_refused_input_error(path_);
     }
-    if (info.Directory) {
-        ::CloseHandle(handle_);
-        throw not_regular_file_error(path);
+    if (!folder.is_open()) {
+        throw_windows_error(static_cast<DWORD>(folder.error().value()), cannot_open, path_);
     }
+    // Relative to the folder that listed it, and, unless the listing showed
+    // a link to read through, as the reparse point it may have become.
+    DWORD error = ERROR_SUCCESS;
+    handle_ = open_relative(
+        folder.native(), name,
+        {GENERIC_READ, share_all, open_existing_name,
+         option_sequential | option_backup | (through_link ? 0 : option_reparse_point)},
+        error);
+    if (handle_ == INVALID_HANDLE_VALUE) {
+        throw_windows_error(error, cannot_open, path_);
+    }
+    if (!through_link) {
+        FILE_ATTRIBUTE_TAG_INFO tag{};
+        ::GetFileInformationByHandleEx(handle_, FileAttributeTagInfo, &tag, sizeof tag);
+        if (is_link(handle_)) {
+            ::CloseHandle(handle_);
+            throw_windows_error(link_refused, cannot_open, path_);
+        }
+        if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            // Any other reparse point (a file kept in the cloud) is read as
+            // the file it stands for: the same file opened anew, its reparse
+            // point taken.
+            const HANDLE file =
+                ::ReOpenFile(handle_, GENERIC_READ, share_all,
+                             FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS);
+            error = ::GetLastError();
+            ::CloseHandle(handle_);
+            if (file == INVALID_HANDLE_VALUE) {
+                throw_windows_error(error, cannot_open, path_);
+            }
+            handle_ = file;
+        }
+    }
+    refuse_all_but_files(handle_, path_);
     try {
         at_open_ = current_stamp();
     } catch (...) {
@@ -100,32 +160,6 @@ FileStamp InputFile::current_stamp() const
             .changed = {basic.ChangeTime.QuadPart, 0}};
 }
 
-bool native::create_exclusive(const fs::path& temporary, const fs::path& final_path, HANDLE& handle)
-{
-    // The literal form would create any of these, under a name that other
-    // programs then cannot open, or cannot open as itself.
-    if (windows_refuses_as_output(final_path.filename().native())) {
-        throw windows_refused_output_error(final_path);
-    }
-    // CREATE_NEW fails if anything has the name: the file is ours alone.
-    // No security attributes: the file takes the folder's inherited access
-    // rules, as any new file there does.
-    handle = ::CreateFileW(win32_path(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) {
-        return true;
-    }
-    const DWORD error = ::GetLastError();
-    // The temporary's name holds the final name whole.
-    if (is_refused_name_error(error)) {
-        throw refused_name_error(final_path);
-    }
-    if (is_exists_error(error)) {
-        return false;
-    }
-    throw_windows_error(error, cannot_create, final_path);
-}
-
 void native::throw_no_free_name(const fs::path& final_path)
 {
     throw_windows_error(ERROR_FILE_EXISTS, cannot_create, final_path);
@@ -136,16 +170,11 @@ void native::close(HANDLE handle) noexcept
     ::CloseHandle(handle);
 }
 
-std::error_code native::remove(const fs::path& path) noexcept
+void native::rewind(HANDLE handle, const fs::path& path)
 {
-    if (::DeleteFileW(win32_path(path).c_str())) {
-        return {};
+    if (!::SetFilePointerEx(handle, LARGE_INTEGER{}, nullptr, FILE_BEGIN)) {
+        throw_windows_error(::GetLastError(), cannot_read, path);
     }
-    const DWORD error = ::GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-        return {};
-    }
-    return {static_cast<int>(error), windows_category()};
 }
 
 void OutputFile::write_all(std::span<const std::uint8_t> bytes)
@@ -166,47 +195,6 @@ void OutputFile::start_writeback() noexcept
     // Windows has no separate start; FlushFileBuffers does the whole.
 }
 
-void OutputFile::make_durable()
-{
-    if (!::FlushFileBuffers(handle_)) {
-        throw_windows_error(::GetLastError(), cannot_write, final_path_);
-    }
-    const BOOL closed = ::CloseHandle(handle_);
-    open_ = false;
-    if (!closed) {
-        throw_windows_error(::GetLastError(), cannot_write, final_path_);
-    }
-    durable_ = true;
-}
-
-void OutputFile::publish()
-{
-    if (!durable_) {
-        make_durable();
-    }
-    // Without MOVEFILE_REPLACE_EXISTING the move fails if anything has the
-    // final name, a file differing only in case included: nothing is ever
-    // replaced. MOVEFILE_WRITE_THROUGH returns only once the new name is on
-    // disk, as syncing the folder does on POSIX.
-    if (!::MoveFileExW(win32_path(temporary_path_).c_str(), win32_path(final_path_).c_str(),
-                       MOVEFILE_WRITE_THROUGH)) {
-        const DWORD error = ::GetLastError();
-        if (is_exists_error(error)) {
-            throw OutputExists(display_path(final_path_));
-        }
-        if (is_refused_name_error(error)) {
-            throw refused_name_error(final_path_);
-        }
-        throw_windows_error(error, cannot_create, final_path_);
-    }
-    published_ = true;
-}
-
-void sync_folder(const fs::path& /*folder*/) noexcept
-{
-    // Nothing to do: MOVEFILE_WRITE_THROUGH made each new name durable.
-}
-
 bool is_out_of_space(const std::system_error& failure) noexcept
 {
     const int error = failure.code().value();
@@ -214,21 +202,6 @@ bool is_out_of_space(const std::system_error& failure) noexcept
     return (&failure.code().category() == &windows_category() &&
             (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL)) ||
            failure.code() == std::errc::no_space_on_device;
-}
-
-bool something_exists_at(const fs::path& path)
-{
-    // GetFileAttributesW does not follow a symbolic link or junction, so one
-    // that leads nowhere still counts as being there.
-    if (::GetFileAttributesW(win32_path(path).c_str()) != INVALID_FILE_ATTRIBUTES) {
-        return true;
-    }
-    const DWORD error = ::GetLastError();
-    // Anything else (access denied, say) must not be taken for a free name.
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-        return false;
-    }
-    throw_windows_error(error, cannot_inspect, path);
 }
 
 }  // namespace quillfen::platform

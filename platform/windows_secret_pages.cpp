@@ -24,9 +24,9 @@ template <typename Function>
 Function kernel_function(const char* name) noexcept
 {
     const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    return kernel == nullptr ? nullptr
-                             : reinterpret_cast<Function>(
-                                   reinterpret_cast<void*>(GetProcAddress(kernel, name)));
+    return kernel == nullptr
+               ? nullptr
+               : reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(kernel, name)));
 }
 
 std::size_t raise_working_set() noexcept
@@ -56,8 +56,8 @@ std::size_t page_size() noexcept
 void* map_secret_pages(std::size_t size) noexcept
 {
     void* pages = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-    static const auto exclude = kernel_function<RegisterExcludedBlock>(
-        "WerRegisterExcludedMemoryBlock");
+    static const auto exclude =
+        kernel_function<RegisterExcludedBlock>("WerRegisterExcludedMemoryBlock");
     if (pages != nullptr && exclude != nullptr && size <= MAXDWORD) {
         exclude(pages, static_cast<DWORD>(size));
     }
@@ -66,8 +66,8 @@ void* map_secret_pages(std::size_t size) noexcept
 
 void unmap_secret_pages(void* pages, std::size_t) noexcept
 {
-    static const auto include = kernel_function<UnregisterExcludedBlock>(
-        "WerUnregisterExcludedMemoryBlock");
+    static const auto include =
+        kernel_function<UnregisterExcludedBlock>("WerUnregisterExcludedMemoryBlock");
     if (include != nullptr) {
         include(pages);
     }

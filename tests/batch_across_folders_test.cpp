@@ -26,7 +26,7 @@ protected:
     {
         std::vector<fs::path> files;
         walk_folder_tree(input,
-                         {.entry = [&](const fs::path& file, EntryKind) { files.push_back(file); },
+                         {.entry = [&](const WalkedEntry& file) { files.push_back(file.path); },
                           .unreadable_folder = [](const fs::path&) {}});
         return files;
     }

@@ -299,6 +299,37 @@ TEST_F(FaultTest, ATemporaryThatCannotBeRemovedIsNamedInItsFilesBox)
               expected);
 }
 
+// A batch given up with files pending, as when a failure ends the whole run,
+// whose temporaries cannot be removed: each is handed on to be named in the
+// box that ends the run, and none is lost from sight.
+TEST_F(FaultTest, TemporariesLeftByABatchGivenUpAreHandedOnToBeNamed)
+{
+    write_bytes(input / "second.txt", pattern_bytes(100, 2));
+    ScriptedDialogs dialogs;
+    std::vector<std::string> left;
+    std::optional<ImmutableFolder> locked;
+    {
+        FileBatch batch(
+            file_encryption, fault_password, output, dialogs, [](const fs::path&, FileOutcome) {},
+            {}, 2);
+        batch.report_left_behind(
+            [&](const std::system_error& failure) { left.emplace_back(failure.what()); });
+        batch.add(input / "good.txt");
+        locked.emplace(output);
+        if (!locked->made()) {
+            GTEST_SKIP() << "cannot make the output folder immutable (" << locked->failure() << ")";
+        }
+    }
+    locked.reset();
+    EXPECT_TRUE(dialogs.boxes.empty());
+    ASSERT_EQ(left.size(), 1u);
+    const std::vector<std::string> names = folder_names(output);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(names[0].starts_with(".good.txt.enc.")) << names[0];
+    EXPECT_EQ(left[0], "the temporary file " + (output / names[0]).string() +
+                           " could not be removed: Operation not permitted");
+}
+
 // The drive fills up in the same batch, where the files not yet finished
 // would be done again one at a time: a file whose first try cannot be
 // removed is not tried again, and its box names that try.

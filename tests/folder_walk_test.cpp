@@ -29,7 +29,7 @@ Visit walk(const fs::path& root)
     walk_folder_tree(
         root,
         {
-            .entry = [&](const fs::path& path, EntryKind) { visit.entries.push_back(path); },
+            .entry = [&](const WalkedEntry& entry) { visit.entries.push_back(entry.path); },
             .unreadable_folder = [&](const fs::path& path) { visit.unreadable.push_back(path); },
         });
     return visit;

@@ -65,10 +65,10 @@ TEST_P(FullDiskBatch, WritesTheFilesThatOneAtATimeWould)
                     pattern_bytes(std::size_t{4} << 20, static_cast<unsigned>(i)));
     }
     std::vector<std::string> walk_order;
-    walk_folder_tree(input.path(),
-                     {.entry = [&](const fs::path& file,
-                                   EntryKind) { walk_order.push_back(file.filename().string()); },
-                      .unreadable_folder = [](const fs::path&) {}});
+    walk_folder_tree(
+        input.path(),
+        {.entry = [&](const WalkedEntry& file) { walk_order.push_back(file.name.string()); },
+         .unreadable_folder = [](const fs::path&) {}});
     ASSERT_EQ(walk_order.size(), names.size());
 
     ScriptedDialogs dialogs({input.path(), mount_point.path()});

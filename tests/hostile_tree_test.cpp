@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -83,8 +84,9 @@ TEST(HostileTree, DeepTreeWithLinksBackUpIsWalkedOnceWithoutEnteringLinks)
     std::size_t unreadable = 0;
     walk_folder_tree(top.path(), {
                                      .entry =
-                                         [&](const fs::path& entry, EntryKind kind) {
-                                             EXPECT_EQ(kind, EntryKind::file) << entry;
+                                         [&](const WalkedEntry& walked) {
+                                             const fs::path& entry = walked.path;
+                                             EXPECT_EQ(walked.kind, EntryKind::file) << entry;
                                              // A walk that follows the links would never end: stop
                                              // it here.
                                              ASSERT_FALSE(passes_through_link(entry))
@@ -104,6 +106,30 @@ TEST(HostileTree, DeepTreeWithLinksBackUpIsWalkedOnceWithoutEnteringLinks)
     EXPECT_EQ(dialogs.boxes[0].text, "Decryption completed successfully.");
 }
 
+// The walk holds a folder's handle only while it has subfolders left to
+// open: a chain 200 deep is walked within a handle limit far below 200.
+TEST(HostileTree, DeepTreeIsWalkedWithFewHandles)
+{
+    TempFolder top;
+    const auto folders = build_deep_tree(top.path(), 1);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::size_t files = 0;
+    std::vector<fs::path> unreadable;
+    walk_folder_tree(
+        top.path(),
+        {
+            .entry = [&](const WalkedEntry&) { ++files; },
+            .unreadable_folder = [&](const fs::path& folder) { unreadable.push_back(folder); },
+        });
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_TRUE(unreadable.empty()) << unreadable.front();
+    EXPECT_EQ(files, 2 * folders.size());
+}
+
 TEST(HostileTree, TenThousandEntriesInOneFolder)
 {
     TempFolder top;
@@ -116,9 +142,9 @@ TEST(HostileTree, TenThousandEntriesInOneFolder)
     std::size_t unreadable = 0;
     walk_folder_tree(top.path(), {
                                      .entry =
-                                         [&](const fs::path& entry, EntryKind) {
+                                         [&](const WalkedEntry& entry) {
                                              ++calls;
-                                             visited.insert(entry.filename());
+                                             visited.insert(entry.name);
                                          },
                                      .unreadable_folder = [&](const fs::path&) { ++unreadable; },
                                  });
@@ -169,7 +195,7 @@ TEST(HostileTree, MemoryHoldsOnlyThePathBeingWalked)
     std::size_t calls = 0;
     walk_folder_tree(top.path(), {
                                      .entry =
-                                         [&](const fs::path&, EntryKind) {
+                                         [&](const WalkedEntry&) {
                                              ++calls;
                                              peak = std::max(peak, heap_in_use() - baseline);
                                          },

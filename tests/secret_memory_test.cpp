@@ -18,6 +18,8 @@
 #endif
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,93 @@ TEST(SecretMemory, AChunkTakesNoLockThatTheSmallSecretsNeed)
     setrlimit(RLIMIT_MEMLOCK, &saved);
 }
 #endif
+
+// A misused release must stop the program before it wipes anything: the
+// bytes it was handed, or another secret's. The child's SIGABRT handler
+// says on standard error whether the bytes it watches are still as they
+// were.
+unsigned char* watched = nullptr;
+std::size_t watched_size = 0;
+
+extern "C" void report_watched_bytes(int)
+{
+    const bool intact =
+        std::all_of(watched, watched + watched_size, [](unsigned char b) { return b == 0xA5; });
+    std::fputs(intact ? "watched bytes intact\n" : "watched bytes wiped\n", stderr);
+    std::signal(SIGABRT, SIG_DFL);
+    std::raise(SIGABRT);
+}
+
+void watch(unsigned char* bytes, std::size_t size)
+{
+    std::fill(bytes, bytes + size, 0xA5);
+    watched = bytes;
+    watched_size = size;
+    std::signal(SIGABRT, report_watched_bytes);
+}
+
+TEST(SecretMemoryDeathTest, ReleasingMemoryItDidNotGiveStopsBeforeWiping)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    alignas(secret_alignment) static unsigned char not_a_secret[256];
+    EXPECT_DEATH(
+        {
+            watch(not_a_secret, sizeof not_a_secret);
+            release_secret(not_a_secret, sizeof not_a_secret);
+        },
+        "release_secret: the memory was not given by allocate_secret.*\n"
+        "watched bytes intact");
+    // Inside a pool, but not where a secret starts.
+    void* const small = allocate_secret(128, SecretKind::small);
+    EXPECT_DEATH(
+        {
+            watch(static_cast<unsigned char*>(small), 128);
+            release_secret(static_cast<unsigned char*>(small) + 64, 64);
+        },
+        "release_secret: the memory is not a secret held now.*\nwatched bytes intact");
+    release_secret(small, 128);
+}
+
+TEST(SecretMemoryDeathTest, ASecondReleaseStopsBeforeTouchingTheNewerSecret)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Small secrets of one slot and of many, from the pools.
+    for (const std::size_t size : {std::size_t{32}, std::size_t{4096}}) {
+        void* const first = allocate_secret(size, SecretKind::small);
+        release_secret(first, size);
+        void* const newer = allocate_secret(size, SecretKind::small);
+        ASSERT_NE(newer, first) << "slots just given back are handed out again last";
+        EXPECT_DEATH(
+            {
+                watch(static_cast<unsigned char*>(newer), size);
+                release_secret(first, size);
+            },
+            "release_secret: the memory is not a secret held now: given back already.*\n"
+            "watched bytes intact")
+            << size << " bytes";
+        release_secret(newer, size);
+    }
+    // Pages of its own, given back twice.
+    const std::size_t chunk = std::size_t{1} << 20;
+    void* const pages = allocate_secret(chunk, SecretKind::chunk);
+    release_secret(pages, chunk);
+    EXPECT_DEATH(release_secret(pages, chunk),
+                 "release_secret: the memory was not given by allocate_secret, or was given back "
+                 "already");
+}
+
+TEST(SecretMemoryDeathTest, ReleasingWithAnotherSizeStops)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    void* const secret = allocate_secret(64, SecretKind::small);
+    EXPECT_DEATH(
+        {
+            watch(static_cast<unsigned char*>(secret), 64);
+            release_secret(secret, 200);
+        },
+        "release_secret: the size differs.*\nwatched bytes intact");
+    release_secret(secret, 64);
+}
 
 }  // namespace
 }  // namespace quillfen
