@@ -30,10 +30,15 @@ deb=$(ls "$work"/out/quillfen_*.deb)
 echo "package: $(basename "$deb")"
 
 echo "== lintian"
-# Both packages, with every tag lintian has; errors and warnings fail.
-lintian --fail-on error,warning --pedantic --display-info "$work"/out/quillfen_*.changes \
-    >"$work/lintian" 2>&1 || fail "lintian reports errors or warnings"
+# Both packages, with every tag lintian has; errors and warnings fail, but
+# for one that AppStream 1.0 (Debian 13) gives, checked below once the
+# package is unpacked.
+lintian --fail-on error --pedantic --display-info "$work"/out/quillfen_*.changes \
+    >"$work/lintian" 2>&1 || fail "lintian reports errors"
 grep -v '^running with root privileges' "$work/lintian" || true
+if grep -E '^[EW]: ' "$work/lintian" | grep -qv ' appstream-metadata-validation-failed'; then
+    fail "lintian gives warnings"
+fi
 if grep -q ' hardening-' "$work/lintian"; then
     fail "lintian finds the program not hardened"
 fi
@@ -76,7 +81,7 @@ elif [ -z "$build_id" ]; then
 else
     dpkg-deb -x "$dbgsym" "$work/dbgsym"
     debug=$work/dbgsym/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
-    [ -f "$debug" ] && readelf -S "$debug" | grep -q '\.debug_info' ||
+    [ -f "$debug" ] && readelf -S "$debug" 2>/dev/null | grep -q '\.debug_info' ||
         fail "quillfen-dbgsym has no debugging information for build id $build_id"
 fi
 
@@ -117,6 +122,16 @@ if [ "$(uname -m)" = x86_64 ]; then
 fi
 
 share=$root/usr/share
+# lintian's AppStream warning is appstreamcli's on the installed tree. The
+# one warning allowed is the homepage that AppStream 1.0 asks for and
+# Quillfen has not yet (metainfo_validate.sh).
+if grep -q ' appstream-metadata-validation-failed' "$work/lintian"; then
+    appstreamcli validate-tree --no-net "$root" >"$work/appstream" 2>&1 || true
+    cat "$work/appstream"
+    if grep -E '^[EW]: ' "$work/appstream" | grep -qv 'url-homepage-missing'; then
+        fail "appstreamcli finds the installed metadata wanting"
+    fi
+fi
 for file in "applications/$app_id.desktop" "metainfo/$app_id.metainfo.xml" \
             doc/quillfen/copyright doc/quillfen/changelog.gz man/man1/quillfen.1.gz; do
     [ -f "$share/$file" ] || fail "missing usr/share/$file"
