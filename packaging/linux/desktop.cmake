@@ -1,6 +1,6 @@
 # The desktop's view of the program, all under one name, QUILLFEN_APP_ID: the
-# menu entry, the hicolor icons and the AppStream metadata; and the licence
-# and changelog that a Debian package carries.
+# menu entry, the hicolor icons and the AppStream metadata, and the manual
+# page.
 
 include(GNUInstallDirs)
 set(QUILLFEN_LINUX_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -27,27 +27,12 @@ install(FILES ${QUILLFEN_SYMBOLIC_ICON_SVG}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/symbolic/apps
         RENAME ${QUILLFEN_APP_ID}-symbolic.svg)
 
-# Debian wants the changelog and the manual page compressed with the most
-# effort and without the name and time that gzip stores by default, so the
-# files are reproducible.
-find_program(QUILLFEN_GZIP gzip REQUIRED)
+# The manual page with its maintainer filled in. The Debian package's
+# changelog is debian/changelog, which tests/packaging/changelog_test.sh
+# compares with the one written here from CHANGELOG.md; debhelper installs it
+# and debian/copyright, compresses both with the manual page, and installs
+# debian/quillfen.lintian-overrides.
 set(doc_dir ${QUILLFEN_DESKTOP_DIR}/doc)
 file(CONFIGURE OUTPUT ${doc_dir}/changelog CONTENT "@QUILLFEN_DEB_CHANGELOG@" @ONLY)
-configure_file(${QUILLFEN_LINUX_DIR}/copyright.in ${doc_dir}/copyright @ONLY)
 configure_file(${QUILLFEN_LINUX_DIR}/quillfen.1 ${doc_dir}/quillfen.1 @ONLY)
-set(compressed)
-foreach(name changelog quillfen.1)
-  add_custom_command(
-    OUTPUT ${doc_dir}/${name}.gz
-    COMMAND ${QUILLFEN_GZIP} -9nkf ${doc_dir}/${name}
-    DEPENDS ${doc_dir}/${name}
-    VERBATIM
-  )
-  list(APPEND compressed ${doc_dir}/${name}.gz)
-endforeach()
-add_custom_target(quillfen_compressed_docs ALL DEPENDS ${compressed})
-install(FILES ${doc_dir}/changelog.gz ${doc_dir}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${doc_dir}/quillfen.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-# Tags lintian gives this package wrongly, each with the reason why.
-install(FILES ${QUILLFEN_LINUX_DIR}/lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME quillfen)
+install(FILES ${doc_dir}/quillfen.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -3,13 +3,25 @@
 # the same releases, newest first, with the same dates and the same items
 # under the same kinds, and the newest release is the project's version.
 # Reads each file on its own terms (dpkg-parsechangelog for the Debian one),
-# not with the configure step that writes the other two.
-#   changelog_test.sh <CHANGELOG.md> <Debian changelog> <metainfo> <version>
+# not with the configure step that writes the metadata. The Debian changelog
+# is committed (dpkg-buildpackage reads it before anything is built), and
+# must also be, byte for byte, the one that step writes, signatures and
+# dates included.
+#   changelog_test.sh <CHANGELOG.md> <debian/changelog> <metainfo> <version>
+#                     <changelog written by the configure step>
 set -euo pipefail
 markdown=$1
 debian=$2
 metainfo=$3
 version=$4
+generated=$5
+
+if ! cmp -s "$generated" "$debian"; then
+    echo "FAIL: $debian is not what CHANGELOG.md gives; after changing CHANGELOG.md, configure"
+    echo "the build and copy $generated over it"
+    diff -u "$debian" "$generated" || true
+    exit 1
+fi
 
 if ! command -v dpkg-parsechangelog >/dev/null; then
     echo "SKIPPED: dpkg-parsechangelog is not installed (scripts/test installs it)"
