@@ -1,8 +1,7 @@
-// The enciphering step of a batch: the files' contents streamed in chunks
-// from their sources into their temporaries.
+// The enciphering step of a batch (batch_enciphering.h): encryption in
+// interleaved CBC streams, decryption one file after another.
 
-#include "cipher/batch_file_state.h"
-#include "cipher/stream_chunk.h"
+#include "cipher/batch_enciphering.h"
 
 #include "cipher/cbc/aes_cbc.h"
 #include "cipher/cbc/aes_cbc_interleaved.h"
@@ -10,6 +9,7 @@
 #include "cipher/cipher_error.h"
 #include "cipher/cipher_texts.h"
 #include "cipher/padding.h"
+#include "cipher/stream_chunk.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,9 @@
+// The batch (file_batch.h): files added, keyed together, enciphered,
+// made durable and published in the order added.
+
 #include "cipher/file_batch.h"
 
+#include "cipher/batch_enciphering.h"
 #include "cipher/batch_file_state.h"
 #include "cipher/cipher_error.h"
 #include "cipher/cipher_texts.h"
