@@ -175,7 +175,7 @@ void FileBatch::finish(std::vector<std::unique_ptr<BatchFile>>& files)
     try {
         derive_keys(files);
         BatchWork work(direction_, dialogs_, seams_, files);
-        encipher_files(work, way_checks_of(seams_).cbc);
+        encipher_files(work, way_checks_of(seams_).cbc, chunks_);
         make_durable(files);
         publish(files);
     } catch (...) {

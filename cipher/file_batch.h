@@ -8,6 +8,7 @@
 #include "cipher/file_batch_seams.h"
 #include "cipher/file_direction.h"
 #include "cipher/kdf/key_ways.h"
+#include "cipher/kept_chunk_buffer.h"
 #include "cipher/secure_buffer.h"
 #include "dialogs/dialogs.h"
 #include "platform/files.h"
@@ -109,6 +110,8 @@ private:
     FileBatchSeams seams_;
     std::size_t width_;
     std::vector<std::unique_ptr<BatchFile>> pending_;
+    // Kept for the batch's life, which is the run's.
+    KeptChunkBuffer chunks_;
     std::function<void(const std::system_error&)> left_behind_;
 };
 
