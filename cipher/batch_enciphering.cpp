@@ -1,8 +1,7 @@
-// The enciphering step of a batch: the files' contents streamed in chunks
-// from their sources into their temporaries.
+// The enciphering step of a batch (batch_enciphering.h): encryption in
+// interleaved CBC streams, decryption one file after another.
 
-#include "cipher/batch_file_state.h"
-#include "cipher/stream_chunk.h"
+#include "cipher/batch_enciphering.h"
 
 #include "cipher/cbc/aes_cbc.h"
 #include "cipher/cbc/aes_cbc_interleaved.h"
@@ -10,6 +9,7 @@
 #include "cipher/cipher_error.h"
 #include "cipher/cipher_texts.h"
 #include "cipher/padding.h"
+#include "cipher/stream_chunk.h"
 
 #include <algorithm>
 #include <cstring>
@@ -53,14 +53,14 @@ void write_header(BatchFile& file, const BatchWork& work)
     work.write(file, file.iv);
 }
 
-void encrypt_alone(BatchFile& file, BatchWork& work)
+void encrypt_alone(BatchFile& file, BatchWork& work, KeptChunkBuffer& chunks)
 {
     try {
         write_header(file, work);
         AesCbc cipher(AesCbc::Direction::encrypt, file.key.span(), file.iv);
         // One buffer, enciphered in place; a block of room for the padding.
         const std::size_t chunk_length = chunk_for(file.source->size());
-        SecureBuffer buffer(chunk_length + format::block_size, SecretKind::chunk);
+        const KeptChunkBuffer::Lease buffer = chunks.lease(chunk_length + format::block_size);
         for (;;) {
             const auto [length, last] = next_plain_chunk(*file.source, buffer.span(), chunk_length);
             const auto chunk = buffer.span().first(length);
@@ -88,8 +88,8 @@ std::size_t round_up(std::size_t value, std::size_t unit)
     return (value + unit - 1) / unit * unit;
 }
 
-void encrypt_interleaved(std::span<BatchFile* const> group, BatchWork& work, CbcInterleave way,
-                         CbcOutputFault fault)
+void encrypt_interleaved(std::span<BatchFile* const> group, BatchWork& work,
+                         KeptChunkBuffer& chunks, CbcInterleave way, CbcOutputFault fault)
 {
     const std::size_t count = group.size();
     std::vector<std::size_t> chunk_lengths(count);
@@ -100,7 +100,7 @@ void encrypt_interleaved(std::span<BatchFile* const> group, BatchWork& work, Cbc
         offsets[i] = round_up(total, page) + (i * stagger) % page;
         total = offsets[i] + chunk_lengths[i] + format::block_size;
     }
-    SecureBuffer buffer(total, SecretKind::chunk);
+    const KeptChunkBuffer::Lease buffer = chunks.lease(total);
 
     std::vector<CbcStreamStart> starts;
     for (BatchFile* file : group) {
@@ -167,7 +167,7 @@ void encrypt_interleaved(std::span<BatchFile* const> group, BatchWork& work, Cbc
     }
 }
 
-void decrypt_alone(BatchFile& file, BatchWork& work)
+void decrypt_alone(BatchFile& file, BatchWork& work, KeptChunkBuffer& chunks)
 {
     try {
         platform::InputFile& source = *file.source;
@@ -176,7 +176,7 @@ void decrypt_alone(BatchFile& file, BatchWork& work)
         // are held back at the front of the buffer until the file is known
         // to end.
         const std::size_t chunk_length = chunk_for(source.size() - format::header_size);
-        SecureBuffer buffer(format::block_size + chunk_length, SecretKind::chunk);
+        const KeptChunkBuffer::Lease buffer = chunks.lease(format::block_size + chunk_length);
         std::size_t held = 0;
         for (;;) {
             const std::size_t read = source.read_full(buffer.span().subspan(held, chunk_length));
@@ -207,7 +207,7 @@ void decrypt_alone(BatchFile& file, BatchWork& work)
 
 }  // namespace
 
-void encipher_files(BatchWork& work, CbcWayChecks& checks)
+void encipher_files(BatchWork& work, CbcWayChecks& checks, KeptChunkBuffer& chunks)
 {
     std::vector<BatchFile*> keyed;
     for (const auto& file : work.files()) {
@@ -222,7 +222,7 @@ void encipher_files(BatchWork& work, CbcWayChecks& checks)
                 if (file != keyed.front()) {
                     work.dialogs().breathe_if_due();
                 }
-                decrypt_alone(*file, work);
+                decrypt_alone(*file, work, chunks);
             }
         }
         return;
@@ -250,10 +250,10 @@ void encipher_files(BatchWork& work, CbcWayChecks& checks)
         first += size;
         if (group.size() == 1) {
             // One stream: OpenSSL's own CBC is as fast.
-            encrypt_alone(*group.front(), work);
+            encrypt_alone(*group.front(), work, chunks);
         } else if (!group.empty()) {
             try {
-                encrypt_interleaved(group, work, way, checks.fault());
+                encrypt_interleaved(group, work, chunks, way, checks.fault());
             } catch (...) {
                 // The streams could not be set up: no file of the group is
                 // written.

@@ -1,7 +1,7 @@
 #pragma once
 // Internal to the batch (file_batch.h): one file's state on its way through
-// a batch, what a failure of it shows, and the enciphering that
-// batch_enciphering.cpp does for the batch.
+// a batch, the batch's files as its steps see them, and what a failure of a
+// file shows.
 
 #include "cipher/file_batch_seams.h"
 #include "cipher/file_direction.h"
@@ -86,13 +86,5 @@ private:
     const FileBatchSeams& seams_;
     std::span<const std::unique_ptr<BatchFile>> files_;
 };
-
-class CbcWayChecks;
-
-// Enciphers every keyed file of the batch into its temporary: those that
-// are encrypted side by side in interleaved CBC streams, by the way that
-// `checks` lets them take, those that are decrypted one after another. Each
-// ends written, failed or redo.
-void encipher_files(BatchWork& work, CbcWayChecks& checks);
 
 }  // namespace quillfen

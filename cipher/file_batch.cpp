@@ -1,5 +1,9 @@
+// The batch (file_batch.h): files added, keyed together, enciphered,
+// made durable and published in the order added.
+
 #include "cipher/file_batch.h"
 
+#include "cipher/batch_enciphering.h"
 #include "cipher/batch_file_state.h"
 #include "cipher/cipher_error.h"
 #include "cipher/cipher_texts.h"
@@ -171,7 +175,7 @@ void FileBatch::finish(std::vector<std::unique_ptr<BatchFile>>& files)
     try {
         derive_keys(files);
         BatchWork work(direction_, dialogs_, seams_, files);
-        encipher_files(work, way_checks_of(seams_).cbc);
+        encipher_files(work, way_checks_of(seams_).cbc, chunks_);
         make_durable(files);
         publish(files);
     } catch (...) {

@@ -1,30 +1,14 @@
 #pragma once
-// Several files, of one folder or several, encrypted or decrypted together,
-// so that their keys are derived side by side, their CBC chains interleaved
-// and their syncs overlapped, while every box, text, count and file is what
-// handling them one after another would give.
-//
-// Files are added in walk order. Each is opened, its output name tested,
-// its temporary created and its salt and IV drawn (or read) as it is added;
-// the first that ends there (it cannot be opened, its output exists, ...)
-// finishes the files before it and then shows its own box. A full batch, or
-// finish(), derives the keys, enciphers, makes the temporaries durable and
-// publishes in the order added, each late failure reported in its place. A
-// file whose output would be that of one already added (the same name in
-// another folder) first finishes the files before it, so that it meets that
-// output as it would one at a time. When the drive fills up in a batch of
-// several, the files not yet finished are done again one at a time, so the
-// same files are written as one at a time.
-//
-// The output folder is opened once, when the batch is made, and every
-// temporary is created, published and removed relative to it; files given
-// with their folder's handle are opened relative to it. A path renamed or
-// replaced meanwhile leads no byte elsewhere. The names published are made
-// durable by sync_output_folder().
+// The road every folder run takes: files encrypted or decrypted several at a
+// time, their keys derived side by side, their CBC chains interleaved and
+// their syncs overlapped, while every box, text, count and file is what
+// handling them one after another would give. Everything is written,
+// published and removed relative to the output folder's handle, opened once.
 
 #include "cipher/file_batch_seams.h"
 #include "cipher/file_direction.h"
 #include "cipher/kdf/key_ways.h"
+#include "cipher/kept_chunk_buffer.h"
 #include "cipher/secure_buffer.h"
 #include "dialogs/dialogs.h"
 #include "platform/files.h"
@@ -63,13 +47,27 @@ public:
     FileBatch(const FileBatch&) = delete;
     FileBatch& operator=(const FileBatch&) = delete;
 
+    // Files are added in walk order. Each is opened, its output name
+    // tested, its temporary created and its salt and IV drawn (or read) as
+    // it is added; the first that ends there (it cannot be opened, its
+    // output exists, ...) finishes the files before it, then shows its box.
+    // One whose output would be that of a file already added (the same
+    // name in another folder) first finishes the files before it, so that
+    // it meets that output as it would one at a time. A full batch is
+    // finished at once.
+    //
     // The file at this path, opened by path.
     void add(const std::filesystem::path& file);
     // The file `name` of the open `folder`, opened relative to it; read
     // through a link only when `through_link` (folder_listing.h).
     void add(const platform::FolderHandle& folder, const std::filesystem::path& name,
              bool through_link);
-    // Finishes the files added so far; the batch can then take more.
+    // Finishes the files added so far: derives the keys, enciphers, makes
+    // the temporaries durable and publishes in the order added, each late
+    // failure reported in its place. When the drive fills up in a batch of
+    // several, the files not yet finished are done again one at a time, so
+    // the same files are written as one at a time. The batch can then take
+    // more.
     void finish();
     // True when files have been added that are not finished yet.
     bool has_pending() const noexcept { return !pending_.empty(); }
@@ -112,6 +110,8 @@ private:
     FileBatchSeams seams_;
     std::size_t width_;
     std::vector<std::unique_ptr<BatchFile>> pending_;
+    // Kept for the batch's life, which is the run's.
+    KeptChunkBuffer chunks_;
     std::function<void(const std::system_error&)> left_behind_;
 };
 

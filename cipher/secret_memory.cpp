@@ -1,7 +1,12 @@
+// The secret allocator (secret_memory.h): locked pools of slots for small
+// secrets, pages of their own for chunks, the lock limit shared out between
+// them, and the checks that stop a release of memory it did not give.
+
 #include "cipher/secret_memory.h"
 
-#include "cipher/secure_buffer.h"
 #include "platform/secret_pages.h"
+
+#include <openssl/crypto.h>
 
 #include <array>
 #include <bitset>
@@ -232,6 +237,13 @@ SecretPages& secret_pages()
 }
 
 }  // namespace
+
+void wipe_memory(void* data, std::size_t size) noexcept
+{
+    if (data != nullptr && size != 0) {
+        OPENSSL_cleanse(data, size);
+    }
+}
 
 void* allocate_secret(std::size_t size, SecretKind kind)
 {

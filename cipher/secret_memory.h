@@ -22,6 +22,11 @@ enum class SecretKind {
 
 inline constexpr std::size_t secret_alignment = 64;
 
+// Zeroes `size` bytes at `data` (OPENSSL_cleanse: the compiler cannot drop
+// it as a dead store). For secrets held outside this allocator too: stack
+// copies of states and key schedules.
+void wipe_memory(void* data, std::size_t size) noexcept;
+
 // `size` zeroed bytes, aligned to secret_alignment. Throws std::bad_alloc.
 void* allocate_secret(std::size_t size, SecretKind kind);
 // Wipes and gives back what allocate_secret gave, with the same size. A

@@ -1,18 +1,12 @@
-#include "cipher/secure_buffer.h"
+// SecureBuffer (secure_buffer.h): one secret's bytes, owned, in memory from
+// allocate_secret.
 
-#include <openssl/crypto.h>
+#include "cipher/secure_buffer.h"
 
 #include <cstring>
 #include <utility>
 
 namespace quillfen {
-
-void wipe_memory(void* data, std::size_t size) noexcept
-{
-    if (data != nullptr && size != 0) {
-        OPENSSL_cleanse(data, size);
-    }
-}
 
 SecureBuffer::SecureBuffer(std::size_t size, SecretKind kind)
     : data_(size == 0 ? nullptr : static_cast<std::uint8_t*>(allocate_secret(size, kind))),

@@ -12,8 +12,6 @@
 
 namespace quillfen {
 
-void wipe_memory(void* data, std::size_t size) noexcept;
-
 class SecureBuffer {
 public:
     SecureBuffer() = default;

@@ -1,6 +1,9 @@
+// Temporary names (files.h): the final name, cut to fit, with a random tag.
+
 #include "platform/files.h"
 
 #include <cstdint>
+#include <mutex>
 #include <random>
 
 namespace quillfen::platform {
@@ -42,11 +45,24 @@ fs::path temporary_name_for(const fs::path& final_name, std::string_view tag)
 
 std::string random_tag()
 {
-    std::random_device entropy;
+    // One generator for the process, seeded once: a std::random_device per
+    // name cost more than the rest of a small file's way to its temporary.
+    // The tags need not be unpredictable, only rarely repeated: a temporary
+    // is created exclusively (O_EXCL, CREATE_NEW) and a name taken is tried
+    // again with the next tag, so a name guessed in advance only costs a
+    // retry and never leads a byte into another file.
+    static std::mutex mutex;
+    static std::mt19937 generator = [] {
+        std::random_device entropy;
+        std::seed_seq seed{entropy(), entropy(), entropy(), entropy()};
+        return std::mt19937(seed);
+    }();
     constexpr std::string_view alphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
     std::string tag(6, ' ');
+    const std::lock_guard lock(mutex);
     for (char& c : tag) {
-        c = alphabet[entropy() % alphabet.size()];
+        c = alphabet[letter(generator)];
     }
     return tag;
 }

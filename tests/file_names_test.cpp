@@ -2,8 +2,10 @@
 // outside the basic plane, with newlines, with a leading dash, as long as the
 // ".enc" suffix allows, and those only Windows refuses. Each must come back
 // under its exact bytes.
+// Beside them, the random tags that temporary names take.
 
 #include "folders/folder_operation.h"
+#include "platform/files.h"
 #include "support/scripted_dialogs.h"
 #include "support/source_snapshot.h"
 #include "support/temp_folder.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -95,6 +98,22 @@ TEST(FileNames, EachIsEncryptedAndDecryptedUnderItsExactName)
     EXPECT_EQ(decrypting.boxes[0].title, "Success");
     EXPECT_EQ(SourceSnapshot(decrypted), SourceSnapshot(input))
         << "every name and every byte as it was";
+}
+
+// The tags of one process come from one generator: each call must move it
+// on, not start it afresh, or every retry of a taken name meets it again.
+TEST(FileNames, TemporaryTagsOfOneProcessDiffer)
+{
+    std::set<std::string> tags;
+    for (int i = 0; i < 50; ++i) {
+        const std::string tag = platform::random_tag();
+        EXPECT_EQ(tag.size(), 6u);
+        EXPECT_EQ(tag.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789"), std::string::npos)
+            << tag;
+        tags.insert(tag);
+    }
+    // 50 draws of 36^6 repeat one with odds of about one in two million.
+    EXPECT_EQ(tags.size(), 50u);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "cipher/cpu_features.h"
 #include "cipher/file_format.h"
 #include "cipher/secret_memory.h"
-#include "cipher/secure_buffer.h"
 
 #include <algorithm>
 #include <array>

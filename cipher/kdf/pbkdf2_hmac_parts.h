@@ -6,7 +6,6 @@
 
 #include "cipher/kdf/sha256_constants.h"
 #include "cipher/secret_memory.h"
-#include "cipher/secure_buffer.h"
 
 #include <algorithm>
 #include <array>

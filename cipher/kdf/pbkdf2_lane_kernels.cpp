@@ -7,7 +7,6 @@
 #include "cipher/kdf/sha256_lanes_kernels.h"
 #include "cipher/kdf/shani/sha256_shani.h"
 #include "cipher/secret_memory.h"
-#include "cipher/secure_buffer.h"
 
 #include <array>
 #include <cstdlib>
