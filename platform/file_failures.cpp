@@ -10,6 +10,8 @@ namespace {
 constexpr std::string_view refused_name = "the drive does not accept this file name";
 constexpr std::string_view not_regular_file = "not a regular file";
 constexpr std::string_view refused_by_windows = "Windows does not accept this file name";
+// strerror(ENAMETOOLONG), so that both platforms read alike.
+constexpr std::string_view too_long = "File name too long";
 
 // One condition each, so that the reason comes through what() like the
 // system's own.
@@ -59,6 +61,12 @@ std::system_error temporary_left_error(const std::filesystem::path& temporary,
 std::system_error windows_refused_output_error(const std::filesystem::path& path)
 {
     return own_reason_error(refused_by_windows_category(), failure_text::cannot_create, path);
+}
+
+std::system_error windows_too_long_error(const std::filesystem::path& path)
+{
+    static const OwnReasonCategory category("file name length", too_long);
+    return own_reason_error(category, failure_text::cannot_create, path);
 }
 
 std::system_error windows_refused_input_error(const std::filesystem::path& path)

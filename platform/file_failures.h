@@ -43,6 +43,12 @@ std::system_error temporary_left_error(const std::filesystem::path& temporary,
 // file name".
 std::system_error windows_refused_output_error(const std::filesystem::path& path);
 
+// A name longer than the output folder's drive takes (255 UTF-16 units on
+// NTFS, FAT32 and exFAT), refused on Windows before anything is created, in
+// the words POSIX uses for it. what() reads "cannot create <path>: File name
+// too long".
+std::system_error windows_too_long_error(const std::filesystem::path& path);
+
 // A listed name that Windows cannot open as itself (a ':' or a '\' in it),
 // refused rather than read from elsewhere. what() reads "cannot open <path>:
 // Windows does not accept this file name".

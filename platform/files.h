@@ -113,7 +113,9 @@ public:
 // drive does not accept this file name", not in the words the driver chose.
 // On Windows, a name that Windows programs cannot use (windows_names.h) is
 // refused before anything is created: "cannot create <final path>: Windows
-// does not accept this file name".
+// does not accept this file name"; and so is one longer than the drive takes
+// (255 UTF-16 units, or what the drive says): "cannot create <final path>:
+// File name too long", as POSIX reads.
 class OutputFile {
 public:
     explicit OutputFile(const std::filesystem::path& final_path);
@@ -201,7 +203,8 @@ bool something_exists_at(const std::filesystem::path& path);
 // The same for `name` in `folder`; false when the folder is not open (its
 // files then fail to be created, saying why). A name that the drive refuses
 // even to look up fails as refused_name_error, in the words of the create
-// that would follow.
+// that would follow, and so does a name too long for the drive: "cannot
+// create <path>: File name too long".
 bool something_exists_in(const FolderHandle& folder, const std::filesystem::path& name);
 
 // The hidden temporary name used for `final_name`, kept within the file

@@ -281,6 +281,11 @@ bool something_exists_in(const FolderHandle& folder, const fs::path& name)
         return false;
     }
     const fs::path path = join_listed_name(folder.path(), name);
+    // Asked of a name to be created, so the name too long to create fails
+    // as its creation, as it reads on Windows.
+    if (error == ENAMETOOLONG) {
+        throw_errno(error, cannot_create, path);
+    }
     if (drive_refuses_name(error, folder.native())) {
         throw refused_name_error(path);
     }

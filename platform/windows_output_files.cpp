@@ -22,6 +22,33 @@ namespace fs = std::filesystem;
 
 using namespace failure_text;
 
+namespace {
+
+// NTFS, FAT32 and exFAT alike: for a drive that does not say.
+constexpr DWORD usual_name_limit = 255;
+
+// Refuses `name`, the final name for `path` in `folder`, when it is longer
+// than the folder's drive takes, in UTF-16 units. Windows itself would say
+// the name's syntax is wrong, and Wine that the file was not found; nor does
+// the temporary, cut to fit, meet the limit before the work is done.
+void refuse_too_long(const FolderHandle& folder, const fs::path& name, const fs::path& path)
+{
+    DWORD longest = 0;
+    // Wine finds a volume through the path the folder was opened under, and
+    // fails once it is renamed: then the usual limit holds.
+    if (!folder.is_open() ||
+        !::GetVolumeInformationByHandleW(folder.native(), nullptr, 0, nullptr, &longest, nullptr,
+                                         nullptr, 0) ||
+        longest == 0) {
+        longest = usual_name_limit;
+    }
+    if (name.native().size() > longest) {
+        throw windows_too_long_error(path);
+    }
+}
+
+}  // namespace
+
 bool native::create_exclusive(const FolderHandle& folder, const fs::path& temporary_name,
                               const fs::path& final_path, HANDLE& handle)
 {
@@ -30,6 +57,7 @@ bool native::create_exclusive(const FolderHandle& folder, const fs::path& tempor
     if (windows_refuses_as_output(final_path.filename().native())) {
         throw windows_refused_output_error(final_path);
     }
+    refuse_too_long(folder, final_path.filename(), final_path);
     if (!folder.is_open()) {
         // A folder that is not there is, to a file to be made in it, a path
         // that is not there.
@@ -165,6 +193,9 @@ bool something_exists_at(const fs::path& path)
 
 bool something_exists_in(const FolderHandle& folder, const fs::path& name)
 {
+    // Asked of a name to be created: one too long for the drive is refused
+    // as that, not looked up.
+    refuse_too_long(folder, name, join_listed_name(folder.path(), name));
     if (!folder.is_open()) {
         return false;
     }

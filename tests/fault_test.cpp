@@ -140,7 +140,7 @@ TEST_F(FaultTest, NamesTooLongToTakeTheSuffix)
     std::vector<std::string> expected;
     for (const auto& name : long_names) {
         const std::string shown = name[0] == '\xff' ? "\xEF\xBF\xBD" + name.substr(1) : name;
-        expected.push_back(error_text(encryption_error, "cannot inspect", output / (shown + ".enc"),
+        expected.push_back(error_text(encryption_error, "cannot create", output / (shown + ".enc"),
                                       "File name too long"));
     }
     std::sort(expected.begin(), expected.end());
