@@ -70,10 +70,9 @@ echo "== an encrypt and a decrypt through Qt's choosers and boxes"
 # text-input code follows a null seat when it draws a text cursor, so input
 # methods are off here. A desktop's compositor always has a seat: the same
 # tests pass on weston's X11 backend, which has one, with input methods on.
-# A bounded wait, well inside ctest's timeout: on a loaded machine Qt 6.4's
-# Wayland client can deadlock at exit, in QWaylandDisplay's destructor, with
-# its event thread parked in wl_display_read_events. Such a hang fails here
-# with both processes' stacks instead of running into the ctest timeout.
+# A bounded wait, well inside ctest's timeout: should the tests hang (Qt 6.4's
+# Wayland client has deadlocked in its teardown before, which is why the tests
+# end at once after their last one), this fails with both processes' stacks.
 QT_IM_MODULE=none "$window_tests" \
     --gtest_filter='RealChoosers.*:RealDialogs.*' >"$work/tests.log" 2>&1 &
 tests_pid=$!
