@@ -28,5 +28,7 @@ int main(int argc, char* argv[])
     quillfen::ProgramWindow window(quillfen::badge_image_path());
 
     window.app.show();
-    return application.exec();
+    const int status = application.exec();
+    quillfen::end_at_once_on_wayland(status);
+    return status;
 }

@@ -7,6 +7,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace quillfen {
 namespace {
@@ -67,6 +71,15 @@ void set_up_application(QApplication& application)
     // home folder as it is built, even when it is never shown.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     apply_dark_appearance(application);
+}
+
+void end_at_once_on_wayland(int status)
+{
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        return;
+    }
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 QString badge_image_path()

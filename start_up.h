@@ -29,6 +29,15 @@ std::string_view no_display_message();
 // user's language and the appearance. Call once, before any window is made.
 void set_up_application(QApplication& application);
 
+// Once the event loop has returned, on Wayland: ends the process with
+// `status` there and then, with standard output and error flushed, so that
+// Qt never takes its Wayland connection down. Qt 6.4's Wayland client can
+// deadlock in that teardown: its event thread may quit holding a read it
+// prepared, and the frame queue's thread then waits on that read for ever,
+// leaving a process with no window that never exits. Everything the program
+// writes is closed by then. Returns on every other platform.
+void end_at_once_on_wayland(int status);
+
 // Where start-up looks for the badge picture.
 QString badge_image_path();
 

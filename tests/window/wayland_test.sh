@@ -70,8 +70,29 @@ echo "== an encrypt and a decrypt through Qt's choosers and boxes"
 # text-input code follows a null seat when it draws a text cursor, so input
 # methods are off here. A desktop's compositor always has a seat: the same
 # tests pass on weston's X11 backend, which has one, with input methods on.
+# A bounded wait, well inside ctest's timeout: should the tests hang (Qt 6.4's
+# Wayland client has deadlocked in its teardown before, which is why the tests
+# end at once after their last one), this fails with both processes' stacks.
 QT_IM_MODULE=none "$window_tests" \
-    --gtest_filter='RealChoosers.*:RealDialogs.*' >"$work/tests.log" 2>&1 ||
+    --gtest_filter='RealChoosers.*:RealDialogs.*' >"$work/tests.log" 2>&1 &
+tests_pid=$!
+for _ in $(seq 1200); do
+    kill -0 "$tests_pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$tests_pid" 2>/dev/null; then
+    fail "the window tests did not exit within 120 s on Wayland; their last lines:"
+    tail -5 "$work/tests.log"
+    if command -v gdb >/dev/null; then
+        echo "-- the tests' threads:"
+        gdb -p "$tests_pid" -batch -ex 'thread apply all bt' 2>&1 | grep -E '^(Thread|#)' || true
+        echo "-- weston's threads:"
+        gdb -p "$weston_pid" -batch -ex 'thread apply all bt' 2>&1 | grep -E '^(Thread|#)' || true
+    fi
+    kill -9 "$tests_pid" 2>/dev/null || true
+    wait "$tests_pid" 2>/dev/null || true
+elif ! wait "$tests_pid"; then
     fail "the window tests failed on Wayland: $(grep -E 'Failure|FAILED' "$work/tests.log" | head -5)"
+fi
 grep -E '^\[  (PASSED|FAILED) ' "$work/tests.log" || true
 [ "$failures" -eq 0 ]

@@ -18,5 +18,7 @@ int main(int argc, char** argv)
     }
     QApplication application(argc, argv);
     quillfen::set_up_application(application);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    quillfen::end_at_once_on_wayland(status);
+    return status;
 }
