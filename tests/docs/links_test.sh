@@ -6,7 +6,7 @@
 # followed; code blocks and code spans are not read for links.
 #   links_test.sh <file.md>...
 set -euo pipefail
-perl -CSDA -Mstrict -Mwarnings -MFile::Basename=dirname -MFile::Spec - "$@" <<'PERL'
+perl -CSDA -Mstrict -Mwarnings -MFile::Basename=dirname - "$@" <<'PERL'
 my %anchors_of;
 sub slurp { open(my $in, '<:encoding(UTF-8)', $_[0]) or die "$_[0]: $!"; local $/; return <$in>; }
 # The text outside fenced code blocks.
@@ -45,7 +45,7 @@ for my $file (@ARGV) {
     for my $target (@targets) {
         next if $target =~ /^[a-z][a-z0-9+.-]*:/i;
         my ($path, $anchor) = $target =~ /^([^#]*)(?:#(.*))?$/;
-        my $resolved = $path eq '' ? $file : File::Spec->catfile(dirname($file), $path);
+        my $resolved = $path eq '' ? $file : dirname($file) . '/' . $path;
         if (!-e $resolved) {
             print "$file: $target: no such file\n";
             ++$broken;

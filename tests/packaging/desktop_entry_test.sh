@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The menu entry passes desktop-file-validate and says that the program has
-# one main window (SingleMainWindow, from version 1.5 of the entry's
-# specification: a desktop then offers no "New Window" for it).
+# one main window (SingleMainWindow, a key of version 1.5 of the desktop
+# entry format: a desktop then offers no "New Window" for it).
 #   desktop_entry_test.sh <desktop entry>
 set -euo pipefail
 entry=$1
@@ -15,7 +15,7 @@ set +e
 report=$(desktop-file-validate "$entry" 2>&1)
 set -e
 echo "$report"
-# desktop-file-utils before 0.27 (Debian 12 has 0.26) knows the specification
+# desktop-file-utils before 0.27 (Debian 12 has 0.26) knows the entry format
 # up to version 1.4 and takes the one key of 1.5 the entry uses for a
 # misspelt extension; that error alone is forgiven there. Hints do not fail.
 version=$(dpkg-query -W -f='${Version}' desktop-file-utils 2>/dev/null || echo 0)
