@@ -17,6 +17,14 @@ struct CpuFeatures {
 
 const CpuFeatures& cpu_features() noexcept;
 
+// Whether code built in (`compiled`) can run here: it needs the one feature
+// `needs` names, or nothing at all when that is null. The tables of key and
+// CBC ways each ask this of their rows.
+inline bool way_can_run(bool compiled, bool CpuFeatures::*needs) noexcept
+{
+    return compiled && (needs == nullptr || cpu_features().*needs);
+}
+
 // True when the processor has the x86 SHA extensions together with the SSSE3
 // and SSE4.1 instructions the SHA-256 code around them needs.
 bool cpu_has_sha_extensions() noexcept;

@@ -98,8 +98,7 @@ std::size_t cbc_interleave_width(CbcInterleave way) noexcept
 
 bool cbc_interleave_usable(CbcInterleave way) noexcept
 {
-    const CbcWayRow& row = row_of(way);
-    return row.compiled && (row.needs == nullptr || cpu_features().*row.needs);
+    return way_can_run(row_of(way).compiled, row_of(way).needs);
 }
 
 CbcInterleave best_cbc_interleave() noexcept

@@ -192,8 +192,7 @@ std::size_t key_way_width(KeyWay way) noexcept
 
 bool key_way_usable(KeyWay way) noexcept
 {
-    const KeyWayRow& row = row_of(way);
-    return row.compiled && (row.needs == nullptr || cpu_features().*row.needs);
+    return way_can_run(row_of(way).compiled, row_of(way).needs);
 }
 
 void run_key_way(KeyWay way, std::span<const KeyRequest> requests, unsigned iterations,
